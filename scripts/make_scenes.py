@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Writes the level scene files under content/scenes/ from the level list
+below. The scenes share one layout (camera, HUD, result screens, services);
+what changes from level to level is listed in LEVELS. Run it after changing
+the layout, then check the result with `feast-sim --check`."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+SOUNDS = ["sniff", "chew_soft", "chew_crunch", "chew_squish", "happy", "sad", "laugh", "angry",
+          "huhu_happy", "burning_hiss", "vomit", "gulp", "bite_1", "bite_2", "bite_3", "bite_4",
+          "star_ding", "wrong_buzzer", "knife_chop", "sizzle_loop", "pick_pop"]
+
+W, H = 540, 960
+
+
+def obj(name, components=(), children=(), position=None, active=None, scale=None, rotation=None, tag=None,
+        layer=None):
+    o = {"name": name}
+    if tag: o["tag"] = tag
+    if layer is not None: o["layer"] = layer
+    if active is not None: o["active"] = active
+    if position is not None: o["position"] = list(position)
+    if rotation is not None: o["rotation"] = list(rotation)
+    if scale is not None: o["scale"] = list(scale)
+    if components: o["components"] = list(components)
+    if children: o["children"] = list(children)
+    return o
+
+
+def image(size, color, sprite=None, radius=0):
+    c = {"type": "Image", "size": list(size), "color": color}
+    if sprite: c["sprite"] = sprite
+    if radius: c["cornerRadius"] = radius
+    return c
+
+
+def text(s, size, font, color="#FFFFFF", bold=False, align="center", wrap=False):
+    c = {"type": "Text", "text": s, "size": list(size), "fontSize": font, "color": color}
+    if bold: c["bold"] = True
+    if align != "center": c["alignment"] = align
+    if wrap: c["wrap"] = True
+    return c
+
+
+def button(call, target):
+    return {"type": "Button", "onClick": [{"target": target, "call": call}]}
+
+
+UI = "GameManager/UI"
+
+
+def start_ui():
+    return obj("StartUI", [{"type": "Canvas", "sortingOrder": 10}, {"type": "CanvasGroup"}], [
+        obj("TapArea", [image((W, H), [0, 0, 0, 0.35]), button("GameManager.StartGame", "GameManager")],
+            position=(W / 2, H / 2, 0)),
+        obj("Title", [text("FEAST LIVE", (480, 90), 72, "#FFD23F", bold=True)], position=(W / 2, 300, 0)),
+        obj("Hint", [text("Tap to start the stream", (480, 50), 34)], position=(W / 2, 620, 0)),
+    ])
+
+
+def gameplay_ui(extra=()):
+    return obj("GameplayUI", [{"type": "Canvas", "sortingOrder": 1}], [
+        obj("SafeAreaFilter", [], [
+            obj("TopPanel", [image((W, 92), [0.08, 0.06, 0.16, 0.78])], [
+                obj("LiveBadge", [image((86, 40), "#E8283C", radius=8)], [
+                    obj("Text", [text("LIVE", (86, 40), 26, bold=True)])], position=(-200, 0, 0)),
+            ], position=(W / 2, 46, 0)),
+            obj("LevelText", [text("Level", (300, 48), 34, bold=True)], position=(W / 2, 120, 0)),
+        ]),
+    ] + list(extra))
+
+
+def result_screen(kind):
+    completed = kind == "CompletedUI"
+    caption = "LEVEL COMPLETED!" if completed else "LEVEL FAILED"
+    children = [
+        obj("Background", [image((W, H), [0.05, 0.03, 0.12, 0.72]), {"type": "CanvasGroup", "alpha": 0}],
+            position=(W / 2, H / 2, 0)),
+        obj("Panel", [image((440, 420), "#FFF6E0", radius=28)], [
+            obj("LevelCompletedText" if completed else "LevelFailedText",
+                [text(caption, (420, 70), 44, "#3A2A6A" if completed else "#C0283C", bold=True)],
+                position=(0, -150, 0)),
+        ], position=(W / 2, 420, 0), scale=(0, 0, 1)),
+    ]
+    if completed:
+        children.append(obj("Buttons", [], [
+            obj("NextButton", [image((260, 86), "#3CC864", radius=20), button("Transition.NextLevel", "GameManager/Transition")], [
+                obj("Text", [text("NEXT", (240, 80), 40, bold=True)])])], position=(W / 2, 720, 0), scale=(0, 0, 1)))
+    else:
+        children.append(obj("ReplyBtn", [image((260, 86), "#FF8C28", radius=20), button("Transition.ResetLevel", "GameManager/Transition")], [
+            obj("Text", [text("RETRY", (240, 80), 40, bold=True)])], position=(W / 2, 720, 0), scale=(0, 0, 1)))
+    return obj(kind, [{"type": "Canvas", "sortingOrder": 20}], children, active=False)
+
+
+def ui_controller(extra_fields=None, gameplay_extra=()):
+    fields = {"type": "UIController",
+              "levelFailed": "GameManager/UI/FailedUI/Panel/LevelFailedText"}
+    if extra_fields: fields.update(extra_fields)
+    clips = ["anims/WinUIAnimation.json", "anims/FailUIAnimation.json", "anims/HandAnimation.json",
+             "anims/ScrollBar.json", "anims/CloseScrollBar.json"]
+    return obj("UI", [fields, {"type": "ClipPlayer", "clips": clips}],
+               [start_ui(), gameplay_ui(gameplay_extra), result_screen("CompletedUI"), result_screen("FailedUI")])
+
+
+def game_manager(ui_fields=None, gameplay_extra=()):
+    return obj("GameManager", [{"type": "GameManager"}], [
+        ui_controller(ui_fields, gameplay_extra),
+        obj("Timer", [{"type": "Timer"}]),
+        obj("Transition", [{"type": "Transition"}]),
+        obj("Audio", [{"type": "AudioSource"}, {"type": "AudioManager", "delayBetweenClip": 0.12, "clips": SOUNDS}]),
+    ])
+
+
+def camera():
+    return obj("Main Camera", [{"type": "Camera", "fieldOfView": 50}], tag="MainCamera",
+               position=(0, 1.3, -1.1), rotation=(12, 0, 0))
+
+
+def level_scene(name, objects):
+    return {"name": name, "objects": objects}
+
+
+def write(path, doc):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+# ---------------------------------------------------------------- the 3D set
+
+def mesh(shape, size, material, offset=(0, 0, 0)):
+    c = {"type": "MeshRenderer", "shape": shape, "size": list(size), "materials": [material]}
+    if any(offset): c["offset"] = list(offset)
+    return c
+
+
+def part(name, shape, size, material, position=(0, 0, 0), rotation=None):
+    return obj(name, [mesh(shape, size, material)], position=position, rotation=rotation)
+
+
+# Each food kind: its name in the chat, whether the streamer wants it, whether
+# it is hot, its sounds, and the primitives it is drawn from.
+FOODS = {
+    "Burger": dict(happy=True, chew=1, bite=(12, 13), parts=[
+        ("Bottom", "cylinder", (0.13, 0.03, 0.13), "bun", (0, 0.015, 0)),
+        ("Patty", "cylinder", (0.14, 0.025, 0.14), "patty", (0, 0.04, 0)),
+        ("Cheese", "box", (0.13, 0.006, 0.13), "cheese", (0, 0.055, 0)),
+        ("Lettuce", "cylinder", (0.145, 0.01, 0.145), "lettuce", (0, 0.062, 0)),
+        ("Top", "sphere", (0.13, 0.07, 0.13), "bun", (0, 0.075, 0))]),
+    "Pizza": dict(happy=True, chew=1, bite=(12, 15), parts=[
+        ("Slice", "cone", (0.16, 0.02, 0.16), "crust", (0, 0.01, 0)),
+        ("Sauce", "cone", (0.14, 0.01, 0.14), "tomato_sauce", (0, 0.022, 0)),
+        ("Pepperoni1", "cylinder", (0.035, 0.006, 0.035), "pepperoni", (0.02, 0.03, 0.01)),
+        ("Pepperoni2", "cylinder", (0.03, 0.006, 0.03), "pepperoni", (-0.025, 0.03, -0.02))]),
+    "Donut": dict(happy=True, chew=3, bite=(12, 13), parts=[
+        ("Ring", "torus", (0.13, 0.045, 0.13), "dough", (0, 0.022, 0)),
+        ("Icing", "torus", (0.128, 0.03, 0.128), "icing_pink", (0, 0.038, 0))]),
+    "Sushi": dict(happy=True, chew=3, bite=(14, 15), parts=[
+        ("Rice", "capsule", (0.06, 0.05, 0.11), "rice", (0, 0.025, 0)),
+        ("Salmon", "box", (0.065, 0.015, 0.12), "salmon", (0, 0.055, 0)),
+        ("Nori", "box", (0.067, 0.05, 0.02), "nori", (0, 0.03, 0))]),
+    "Taco": dict(happy=True, chew=2, bite=(13, 15), parts=[
+        ("Shell", "cylinder", (0.14, 0.08, 0.05), "taco_shell", (0, 0.04, 0)),
+        ("Filling", "box", (0.12, 0.03, 0.035), "lettuce", (0, 0.08, 0)),
+        ("Meat", "box", (0.11, 0.02, 0.03), "patty", (0, 0.09, 0))]),
+    "Cake": dict(happy=True, chew=3, bite=(12, 13), parts=[
+        ("Sponge", "cylinder", (0.12, 0.07, 0.12), "cake_sponge", (0, 0.035, 0)),
+        ("Cream", "cylinder", (0.124, 0.02, 0.124), "cream", (0, 0.075, 0)),
+        ("Cherry", "sphere", (0.03, 0.03, 0.03), "cherry", (0, 0.1, 0))]),
+    "Fries": dict(happy=True, chew=2, bite=(14, 15), parts=[
+        ("Box", "box", (0.09, 0.09, 0.06), "fries_box", (0, 0.045, 0)),
+        ("Sticks", "box", (0.08, 0.06, 0.05), "fries", (0, 0.11, 0))]),
+    "Ice Cream": dict(happy=True, chew=3, bite=(12, 13), parts=[
+        ("Cone", "cone", (0.06, 0.12, 0.06), "cone", (0, 0.06, 0)),
+        ("Scoop", "sphere", (0.08, 0.08, 0.08), "icecream", (0, 0.14, 0))]),
+    "Meatballs": dict(happy=True, chew=3, bite=(12, 13), parts=[
+        ("Ball1", "sphere", (0.055, 0.055, 0.055), "meatball", (-0.03, 0.028, 0)),
+        ("Ball2", "sphere", (0.055, 0.055, 0.055), "meatball", (0.03, 0.028, 0.01)),
+        ("Ball3", "sphere", (0.055, 0.055, 0.055), "meatball", (0, 0.07, 0.005))]),
+    "Broccoli": dict(happy=False, chew=2, bite=(13, 14), parts=[
+        ("Stem", "cylinder", (0.035, 0.07, 0.035), "broccoli_stem", (0, 0.035, 0)),
+        ("Crown", "sphere", (0.11, 0.08, 0.11), "broccoli", (0, 0.09, 0))]),
+    "Onion": dict(happy=False, chew=2, bite=(13, 14), parts=[
+        ("Bulb", "sphere", (0.1, 0.09, 0.1), "onion", (0, 0.045, 0)),
+        ("Tip", "cone", (0.03, 0.04, 0.03), "stem_green", (0, 0.1, 0))]),
+    "Old Fish": dict(happy=False, chew=3, bite=(14, 15), parts=[
+        ("Body", "capsule", (0.06, 0.05, 0.16), "fish_bad", (0, 0.03, 0)),
+        ("Tail", "cone", (0.05, 0.05, 0.02), "fish_bad", (0, 0.03, -0.09))]),
+    "Chili": dict(happy=False, hot=True, chew=2, bite=(13, 14), parts=[
+        ("Pod", "capsule", (0.04, 0.04, 0.15), "chili_red", (0, 0.02, 0)),
+        ("Stem", "cylinder", (0.012, 0.012, 0.03), "stem_green", (0, 0.02, 0.085))]),
+    "Hot Wings": dict(happy=False, hot=True, chew=2, bite=(13, 15), parts=[
+        ("Wing1", "capsule", (0.05, 0.04, 0.1), "wing", (-0.03, 0.02, 0)),
+        ("Wing2", "capsule", (0.05, 0.04, 0.1), "wing", (0.03, 0.02, 0.01))]),
+}
+
+FOOD_LAYER = 8
+
+
+def file_name(kind):
+    return kind.replace(" ", "")
+
+
+def food_visual(kind):
+    return [part(n, sh, sz, m, pos) for (n, sh, sz, m, pos) in FOODS[kind]["parts"]]
+
+
+def food_template(kind):
+    f = FOODS[kind]
+    record = {"type": "TargetFood", "name": kind, "happyFood": f["happy"], "isHot": f.get("hot", False),
+              "chewIndex": {"x": f["bite"][0], "y": f["bite"][1]}, "chewingSoundIndex": f["chew"],
+              "gloveMat": "highlight", "eatTime": 1.0, "soketPosition": [0, 0.03, -0.05],
+              "soketRotation": [0, 180, 0]}
+    return obj(kind, [record, {"type": "Rigidbody", "mass": 0.2},
+                      {"type": "SphereCollider", "radius": 0.085, "center": [0, 0.05, 0]}],
+               [obj("Visual", [], food_visual(kind))], tag="Food", layer=FOOD_LAYER)
+
+
+def hand_copy(kind):
+    # The copy shown in the streamer's hand: the same look, no physics.
+    return obj(kind, [], food_visual(kind), active=False)
+
+
+def streamer(level):
+    kinds = list(FOODS)
+    hand_path = "Streamer/RightUpperArm/RightLowerArm/RightHand/Held/"
+    controller = {
+        "type": "PlayerControllerV2", "eatTime": level.get("eatTime", 1.4), "foodEatCount": level["foodEatCount"],
+        "interactLayer": 1 << FOOD_LAYER, "eatMultiplier": 1.3,
+        "leftStick": {"Point": "Streamer/Head/EyeL", "FocusRotation": [25, 12, 0], "LastRotation": [12, 4, 0]},
+        "rightStick": {"Point": "Streamer/Head/EyeR", "FocusRotation": [25, 12, 0], "LastRotation": [12, 4, 0]},
+        "splatEffect": "Streamer/Head/Mouth/Splat", "vomitEffect": "Streamer/Head/Mouth/VomitFx",
+        "cryEffects": ["Streamer/Head/EyeL/Tears", "Streamer/Head/EyeR/Tears"],
+        "bodyMesh": "Streamer/Body", "baseColor": [1, 1, 1, 1], "hotColor": [1, 0.45, 0.35, 1],
+        "badColor": [0.6, 0.9, 0.4, 1], "targetFoods": [hand_path + k for k in kinds]}
+
+    def arm(side, sign):
+        return obj(side + "UpperArm", [mesh("capsule", (0.07, 0.26, 0.07), "shirt", (0, -0.13, 0))], [
+            obj(side + "LowerArm", [mesh("capsule", (0.06, 0.24, 0.06), "skin", (0, -0.12, 0))], [
+                obj(side + "Hand", [mesh("sphere", (0.07, 0.07, 0.07), "skin")],
+                    [obj("Held", [], [hand_copy(k) for k in kinds])] if side == "Right" else [],
+                    position=(0, -0.25, 0)),
+            ], position=(0, -0.26, 0), rotation=(-60, 0, 0)),
+        ], position=(sign * 0.2, 1.22, 0), rotation=(20, 0, sign * 8))
+
+    fx = lambda name, kind, color, **kw: obj(name, [dict({"type": "ParticleEffect", "kind": kind, "color": color}, **kw)])
+    return obj("Streamer", [
+        {"type": "Animator", "controllerFile": "anims/Streamer.controller.json",
+         "upperArm": "Streamer/RightUpperArm", "lowerArm": "Streamer/RightUpperArm/RightLowerArm",
+         "hand": "Streamer/RightUpperArm/RightLowerArm/RightHand"},
+        {"type": "InverseKinematic"}, controller], [
+        obj("Soket"),
+        obj("Body", [{"type": "SkinnedMesh", "color": [1, 1, 1, 1]}, mesh("capsule", (0.42, 0.55, 0.3), "shirt")],
+            position=(0, 1.0, 0)),
+        obj("Head", [mesh("sphere", (0.3, 0.32, 0.29), "skin")], [
+            part("Hair", "sphere", (0.31, 0.2, 0.3), "hair", (0, 0.09, 0.02)),
+            obj("EyeL", [mesh("sphere", (0.06, 0.07, 0.03), "eye_white")], [
+                part("Pupil", "sphere", (0.03, 0.035, 0.02), "eye_black", (0, 0, -0.012)),
+                fx("Tears", "tears", [0.5, 0.8, 1, 1], duration=2.0, loop=True)], position=(-0.06, 0.03, -0.13)),
+            obj("EyeR", [mesh("sphere", (0.06, 0.07, 0.03), "eye_white")], [
+                part("Pupil", "sphere", (0.03, 0.035, 0.02), "eye_black", (0, 0, -0.012)),
+                fx("Tears", "tears", [0.5, 0.8, 1, 1], duration=2.0, loop=True)], position=(0.06, 0.03, -0.13)),
+            obj("Jaw", [mesh("sphere", (0.2, 0.1, 0.2), "skin")], [
+                part("Lips", "capsule", (0.08, 0.025, 0.02), "mouth", (0, 0, -0.09))], position=(0, -0.1, -0.02)),
+            obj("Mouth", [], [fx("Splat", "splatter", [1, 0.8, 0.4, 1], duration=0.4),
+                              fx("VomitFx", "vomit", [0.55, 0.8, 0.2, 1], duration=1.5, loop=True, rate=60)],
+                position=(0, -0.1, -0.14)),
+            part("Headset", "torus", (0.33, 0.04, 0.33), "headset", (0, 0.04, 0), rotation=(0, 0, 90)),
+        ], position=(0, 1.42, 0)),
+        arm("Right", -1), arm("Left", 1),
+    ], position=(0, 0, 0.85), rotation=(0, 180, 0))
+
+
+def studio():
+    return [
+        obj("Light", [{"type": "Light", "color": [1, 0.97, 0.92, 1], "intensity": 1.0}], position=(0.5, 3, -1),
+            rotation=(50, -30, 0)),
+        obj("Floor", [mesh("box", (6, 0.1, 6), "floor"), {"type": "BoxCollider", "size": [6, 0.1, 6]}],
+            position=(0, -0.05, 1)),
+        obj("Wall", [mesh("box", (6, 4, 0.1), "wall")], position=(0, 2, 1.8)),
+        obj("Table", [mesh("box", (1.3, 0.06, 0.75), "table"), {"type": "BoxCollider", "size": [1.3, 0.06, 0.75]}], [
+            part("Cloth", "box", (1.32, 0.01, 0.3), "tablecloth", (0, 0.035, -0.2)),
+            part("LegL", "box", (0.06, 0.72, 0.06), "table", (-0.6, -0.39, 0.3)),
+            part("LegR", "box", (0.06, 0.72, 0.06), "table", (0.6, -0.39, 0.3)),
+        ], position=(0, 0.72, 0.35)),
+        part("Mic", "capsule", (0.04, 0.16, 0.04), "mic", (0.32, 0.88, 0.62), rotation=(-20, 0, 0)),
+    ]
+
+
+# Table spots, left to right and front to back, on the table top (y 0.75).
+SPOTS = [(-0.32, 0.16), (-0.11, 0.12), (0.1, 0.12), (0.31, 0.16), (-0.34, 0.42), (-0.12, 0.38), (0.1, 0.38),
+         (0.32, 0.42), (0.0, 0.58)]
+
+
+def table_foods(kinds):
+    out = []
+    for i, kind in enumerate(kinds):
+        x, z = SPOTS[i]
+        out.append({"template": "templates/foods/%s.json" % file_name(kind), "name": "%s %d" % (kind, i + 1),
+                    "position": [x, 0.76, z]})
+    return out
+
+
+LEVELS = ["Level1", "Level2", "Level3", "Level4"]
+
+
+def main():
+    for kind in FOODS:
+        write("templates/foods/%s.json" % file_name(kind), food_template(kind))
+    write("scenes/Startup.json", {"name": "Startup", "objects": [obj("Loader", [{"type": "Loader"}])]})
+    for name in LEVELS:
+        write("scenes/%s.json" % name, level_scene(name, [camera(), game_manager()]))
+    write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS]})
+
+
+if __name__ == "__main__":
+    main()

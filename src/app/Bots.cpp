@@ -1,0 +1,198 @@
+#include "app/Bots.h"
+
+#include <cmath>
+
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "game/cooking/TargetFood.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UIController.h"
+
+namespace app {
+
+using engine::Vec2;
+using engine::World;
+
+namespace {
+
+bool Near(const engine::Color& a, const engine::Color& b) { return glm::length(a - b) < 0.05f; }
+
+bool Visible(const engine::GameObject& go) {
+  engine::Canvas* canvas = engine::CanvasOf(go);
+  return go.activeInHierarchy() && canvas && canvas->isActiveAndEnabled() && engine::GroupAlpha(go) > 0.5f;
+}
+
+}  // namespace
+
+ScreenView ScreenView::Look(World& world) {
+  ScreenView v;
+  game::GameManager* gm = game::GameManager::Instance.Get();
+  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
+  if (ui && ui->startUI && ui->startUI->isActiveAndEnabled()) {
+    auto* group = ui->startUI->GetComponent<engine::CanvasGroup>();
+    v.startScreenUp = !group || group->alpha > 0.99f;
+    if (auto* b = ui->startUI->gameObject().GetComponentInChildren<engine::Button>())
+      v.startTap = Vec2(b->transform().position());
+  }
+  v.resultScreenUp = ui && ((ui->completedUI && ui->completedUI->gameObject().activeInHierarchy()) ||
+                            (ui->failedUI && ui->failedUI->gameObject().activeInHierarchy()));
+  // A request card: black text on a white card, fully shown. The newest one
+  // (lowest on the chat, where cards come in) is the one that counts.
+  float newestY = -1;
+  for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
+    if (!Visible(t->gameObject()) || !Near(t->color, engine::Colors::black) || t->text.empty()) continue;
+    engine::Transform* card = t->transform().parent();
+    engine::Image* bg = card ? card->gameObject().GetComponent<engine::Image>() : nullptr;
+    if (!bg || !Near(bg->color, engine::Colors::white)) continue;
+    float y = t->transform().position().y;
+    if (y > newestY) {
+      newestY = y;
+      v.request = t->text;
+    }
+  }
+  engine::Camera* cam = world.mainCamera();
+  if (cam)
+    for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
+      if (!f->GetComponent<engine::Collider>()) continue;
+      engine::Vec3 s = cam->WorldToScreenPoint(f->transform().position() + engine::Vec3(0, 0.05f, 0));
+      if (s.z <= 0 || s.x < 0 || s.x > engine::kScreenWidth || s.y < 0 || s.y > engine::kScreenHeight) continue;
+      v.foods.push_back({f->name, Vec2(s.x, s.y), f->GetInstanceID()});
+    }
+  return v;
+}
+
+engine::PointerState Bot::Next(World& world) {
+  engine::PointerState p;
+  if (_releaseNext) {
+    _releaseNext = false;
+    p.up = true;
+    p.position = _at;
+    return p;
+  }
+  Vec2 at;
+  if (Decide(world, at)) {
+    p.down = p.held = true;
+    p.position = _at = at;
+    _releaseNext = true;
+  }
+  return p;
+}
+
+namespace {
+
+// Taps the start screen once it is up, like a player would after a moment.
+class StartingBot : public Bot {
+ protected:
+  bool TapStart(World& world, const ScreenView& v, Vec2& press) {
+    if (!v.startScreenUp) return false;
+    if (world.time() < _startAfter) return false;
+    _startAfter = world.time() + 1.0;  // one tap, then wait for the screen to go
+    press = v.startTap;
+    return true;
+  }
+  double _startAfter = 0.5;
+};
+
+// Chooses a food and waits, as a patient player does, for the streamer to
+// take it before choosing again.
+class FeedingBot : public StartingBot {
+ protected:
+  virtual const ScreenView::Food* Choose(const ScreenView& v) = 0;
+  bool Decide(World& world, Vec2& press) override {
+    ScreenView v = ScreenView::Look(world);
+    if (TapStart(world, v, press)) return true;
+    if (v.startScreenUp || v.resultScreenUp) return false;
+    double now = world.time();
+    if (_waitingFor >= 0) {
+      bool stillThere = false;
+      for (const auto& f : v.foods) stillThere = stillThere || f.id == _waitingFor;
+      if (stillThere && now < _tappedAt + 1.5) return false;  // the streamer has not taken it yet
+      if (!stillThere) _calmUntil = now + 0.3;
+      _waitingFor = -1;
+    }
+    if (now < _calmUntil) return false;
+    const ScreenView::Food* f = Choose(v);
+    if (!f) return false;
+    press = f->screen;
+    _waitingFor = f->id;
+    _tappedAt = now;
+    return true;
+  }
+  int _waitingFor = -1;
+  double _tappedAt = 0;
+  double _calmUntil = 0;
+};
+
+class GoodBot : public FeedingBot {
+ protected:
+  const ScreenView::Food* Choose(const ScreenView& v) override {
+    if (v.request.empty()) return nullptr;
+    for (const auto& f : v.foods)
+      if (f.name == v.request) return &f;
+    return nullptr;
+  }
+};
+
+class WrongBot : public FeedingBot {
+ protected:
+  const ScreenView::Food* Choose(const ScreenView& v) override {
+    if (!v.request.empty()) {
+      _lastRequest = v.request;
+      for (const auto& f : v.foods)
+        if (f.name != v.request) return &f;
+      return nullptr;
+    }
+    // With no request open it may eat what was asked for before.
+    for (const auto& f : v.foods)
+      if (f.name == _lastRequest) return &f;
+    return nullptr;
+  }
+  std::string _lastRequest;
+};
+
+class IdleBot : public StartingBot {
+ protected:
+  bool Decide(World& world, Vec2& press) override { return TapStart(world, ScreenView::Look(world), press); }
+};
+
+// Taps at random moments and places, with its own generator so that the
+// game's random numbers stay the game's.
+class RandomBot : public Bot {
+ public:
+  explicit RandomBot(uint64_t seed) : _state(seed * 2654435761u + 1) {}
+
+ protected:
+  bool Decide(World&, Vec2& press) override {
+    if (Next01() > 0.08) return false;
+    press = Vec2(float(Next01() * engine::kScreenWidth), float(Next01() * engine::kScreenHeight));
+    return true;
+  }
+
+ private:
+  double Next01() {
+    _state ^= _state << 13;
+    _state ^= _state >> 7;
+    _state ^= _state << 17;
+    return double(_state >> 11) / double(1ull << 53);
+  }
+  uint64_t _state;
+};
+
+}  // namespace
+
+bool Bot::Exists(const std::string& name) {
+  return name == "good" || name == "wrong" || name == "idle" || name == "random";
+}
+
+std::unique_ptr<Bot> Bot::Make(const std::string& name, uint64_t seed) {
+  if (name == "good") return std::make_unique<GoodBot>();
+  if (name == "wrong") return std::make_unique<WrongBot>();
+  if (name == "idle") return std::make_unique<IdleBot>();
+  if (name == "random") return std::make_unique<RandomBot>(seed);
+  return nullptr;
+}
+
+}  // namespace app

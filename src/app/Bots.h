@@ -1,0 +1,44 @@
+// Players for the simulator. A bot sees what a player sees (the chat's
+// cards, the foods on the table and where they are on screen, the screens
+// that are up) and acts only through pointer presses.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+
+namespace app {
+
+class Bot {
+ public:
+  virtual ~Bot() = default;
+  // The pointer for the next frame.
+  engine::PointerState Next(engine::World& world);
+  static std::unique_ptr<Bot> Make(const std::string& name, uint64_t seed);
+  static bool Exists(const std::string& name);
+
+ protected:
+  // Where to press now, if anywhere.
+  virtual bool Decide(engine::World& world, engine::Vec2& press) = 0;
+
+ private:
+  bool _releaseNext = false;
+  engine::Vec2 _at{0};
+};
+
+// What a player can read off the screen.
+struct ScreenView {
+  bool startScreenUp = false;
+  engine::Vec2 startTap{270, 700};
+  bool resultScreenUp = false;
+  std::string request;  // the food the chat asks for on an open request card; empty if none
+  struct Food {
+    std::string name;
+    engine::Vec2 screen;
+    int id;
+  };
+  std::vector<Food> foods;  // on the table and on screen
+  static ScreenView Look(engine::World& world);
+};
+
+}  // namespace app

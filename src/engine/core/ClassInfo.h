@@ -1,0 +1,220 @@
+// One description per component class: its name, how to create it, its
+// designer-set fields (name, type, member) and its operations callable by
+// name. Scene loading, validation and the scene checker all read it.
+#pragma once
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+enum class FieldKind {
+  Bool, Int, Float, String, Vec2, Vec3, Color, Quat,
+  ObjectRef, ComponentRef, Template, AudioClip, AnimClip, Material, Binding, Array, Struct,
+};
+
+struct StructMember;
+
+struct FieldType {
+  FieldKind kind = FieldKind::Int;
+  // ComponentRef: the class name and how to find it on an object.
+  std::string refClass;
+  std::function<Component*(GameObject&)> findComponent;
+  std::function<void(void*, Component*)> assignComponent;
+  // Array: the element type and how to size and index the vector.
+  std::shared_ptr<FieldType> element;
+  std::function<void(void*, size_t)> resize;
+  std::function<void*(void*, size_t)> at;
+  std::function<size_t(const void*)> size;
+  // Struct: a plain record written in the file as an object of its members.
+  std::shared_ptr<std::vector<StructMember>> members;
+};
+
+struct StructMember {
+  std::string name;
+  FieldType type;
+  std::function<void*(void*)> address;  // from the record to the member
+};
+
+// Plain records held by value in a component (a struct with a static
+// DescribeStruct(StructInfo<T>&)) are read member by member.
+template <class T>
+class StructInfo {
+ public:
+  explicit StructInfo(std::vector<StructMember>& members) : _members(members) {}
+  template <class M>
+  StructInfo& Field(const char* name, M T::*member);
+
+ private:
+  std::vector<StructMember>& _members;
+};
+
+struct FieldInfo {
+  std::string name;
+  FieldType type;
+  std::function<void*(Component&)> address;  // where the value lives
+};
+
+struct CallInfo {
+  std::string name;
+  std::function<void(Component&)> invoke;
+};
+
+// Problems found in a loaded component by its class's own checks.
+struct CheckReport {
+  std::string where;  // "file: object/path: Class"
+  // Every object of the file, for checks that look across objects.
+  const std::vector<std::unique_ptr<GameObject>>* objects = nullptr;
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+  void Error(const std::string& field, const std::string& what) { errors.push_back(where + "." + field + ": " + what); }
+  void Warning(const std::string& field, const std::string& what) {
+    warnings.push_back(where + "." + field + ": " + what);
+  }
+};
+
+
+class ClassInfoBase {
+ public:
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;  // empty for classes made only by code
+  std::vector<FieldInfo> fields;
+  std::vector<CallInfo> calls;
+  // Extra checks of a loaded component (the scene checker runs them).
+  std::function<void(const Component&, CheckReport&)> check;
+  // Does a component belong to this class (or a class derived from it)?
+  std::function<bool(const Component&)> isInstance;
+
+  const FieldInfo* FindField(const std::string& n) const;
+  const CallInfo* FindCall(const std::string& n) const;
+};
+
+// ---- field type traits ----
+
+template <class M, class = void>
+struct FieldTraits;
+
+#define ENGINE_PLAIN_FIELD(Type, Kind) \
+  template <>                          \
+  struct FieldTraits<Type> {           \
+    static FieldType Make() { return FieldType{FieldKind::Kind}; } \
+  };
+ENGINE_PLAIN_FIELD(bool, Bool)
+ENGINE_PLAIN_FIELD(int, Int)
+ENGINE_PLAIN_FIELD(float, Float)
+ENGINE_PLAIN_FIELD(std::string, String)
+ENGINE_PLAIN_FIELD(Vec2, Vec2)
+ENGINE_PLAIN_FIELD(Vec3, Vec3)
+ENGINE_PLAIN_FIELD(Vec4, Color)
+ENGINE_PLAIN_FIELD(Quat, Quat)
+ENGINE_PLAIN_FIELD(TemplateRef, Template)
+ENGINE_PLAIN_FIELD(AudioClipRef, AudioClip)
+ENGINE_PLAIN_FIELD(AnimClipRef, AnimClip)
+ENGINE_PLAIN_FIELD(MaterialRef, Material)
+ENGINE_PLAIN_FIELD(CallBinding, Binding)
+ENGINE_PLAIN_FIELD(Ref<GameObject>, ObjectRef)
+#undef ENGINE_PLAIN_FIELD
+
+template <class T>
+struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static FieldType Make() {
+    FieldType t{FieldKind::ComponentRef};
+    t.refClass = T::kClassName;
+    t.findComponent = [](GameObject& go) -> Component* { return go.GetComponent<T>(); };
+    t.assignComponent = [](void* field, Component* c) { *static_cast<Ref<T>*>(field) = Ref<T>(dynamic_cast<T*>(c)); };
+    return t;
+  }
+};
+
+template <class T>
+struct FieldTraits<T, std::void_t<decltype(&T::DescribeStruct)>> {
+  static FieldType Make() {
+    FieldType t{FieldKind::Struct};
+    t.members = std::make_shared<std::vector<StructMember>>();
+    StructInfo<T> info(*t.members);
+    T::DescribeStruct(info);
+    return t;
+  }
+};
+
+template <class T>
+template <class M>
+StructInfo<T>& StructInfo<T>::Field(const char* name, M T::*member) {
+  _members.push_back(StructMember{name, FieldTraits<M>::Make(),
+                                  [member](void* record) -> void* { return &(static_cast<T*>(record)->*member); }});
+  return *this;
+}
+
+template <class E>
+struct FieldTraits<std::vector<E>> {
+  static FieldType Make() {
+    FieldType t{FieldKind::Array};
+    t.element = std::make_shared<FieldType>(FieldTraits<E>::Make());
+    t.resize = [](void* v, size_t n) { static_cast<std::vector<E>*>(v)->resize(n); };
+    t.at = [](void* v, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(v))[i]; };
+    t.size = [](const void* v) { return static_cast<const std::vector<E>*>(v)->size(); };
+    return t;
+  }
+};
+
+// The description of class T, filled by T::Describe.
+template <class T>
+class ClassInfo : public ClassInfoBase {
+ public:
+  template <class M>
+  ClassInfo& Field(const char* fieldName, M T::*member) {
+    fields.push_back(FieldInfo{fieldName, FieldTraits<M>::Make(),
+                               [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }});
+    return *this;
+  }
+  ClassInfo& Call(const char* operation, void (T::*method)()) {
+    calls.push_back(CallInfo{operation, [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+    return *this;
+  }
+  ClassInfo& Check(std::function<void(const T&, CheckReport&)> fn) {
+    check = [fn](const Component& c, CheckReport& r) { fn(static_cast<const T&>(c), r); };
+    return *this;
+  }
+  // Takes over the fields and calls of a base class described the same way.
+  template <class Base>
+  ClassInfo& Inherit() {
+    const ClassInfoBase& b = InfoOf<Base>();
+    fields.insert(fields.end(), b.fields.begin(), b.fields.end());
+    calls.insert(calls.end(), b.calls.begin(), b.calls.end());
+    return *this;
+  }
+};
+
+// Every class's description is built once, on first use, from its static
+// Describe(ClassInfo<T>&) when it has one.
+template <class T>
+const ClassInfoBase& InfoOf() {
+  static const ClassInfo<T> info = [] {
+    ClassInfo<T> c;
+    c.name = T::kClassName;
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+      c.create = [] { return std::unique_ptr<Component>(new T()); };
+    c.isInstance = [](const Component& comp) { return dynamic_cast<const T*>(&comp) != nullptr; };
+    if constexpr (requires(ClassInfo<T>& ci) { T::Describe(ci); }) T::Describe(c);
+    return c;
+  }();
+  return info;
+}
+
+// The classes that scene files may name.
+class ComponentRegistry {
+ public:
+  template <class T>
+  static void Add() {
+    Add(InfoOf<T>());
+  }
+  static void Add(const ClassInfoBase& info);
+  static const ClassInfoBase* Find(const std::string& name);
+  static std::vector<const ClassInfoBase*> All();
+};
+
+}  // namespace engine

@@ -1,0 +1,237 @@
+#include "engine/core/Content.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/audio/ClipLibrary.h"
+#include "engine/core/ClassInfo.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+// "line L, column C" of a byte offset, for parse errors.
+std::string Where(const std::string& text, size_t byte) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+int PropertyWidth(const std::string& property) {
+  if (property == "localPosition" || property == "localScale" || property == "localEulerAngles") return 3;
+  if (property == "color") return 4;
+  if (property == "alpha" || property == "fillAmount" || property == "active" || property == "enabled" ||
+      property == "value" || property.rfind("param:", 0) == 0 || property.rfind("blendShape:", 0) == 0)
+    return 1;
+  return 0;
+}
+
+}  // namespace
+
+Content::Content(std::string rootDir) : _root(std::move(rootDir)) {
+  std::string error;
+  auto build = ReadJson("build.json", error);
+  if (!build) {
+    _errors.push_back(error);
+    return;
+  }
+  if (!build->is_object() || !build->contains("scenes") || !(*build)["scenes"].is_array()) {
+    _errors.push_back(PathOf("build.json") + ": \"scenes\" must be a list of scene files");
+    return;
+  }
+  for (const auto& s : (*build)["scenes"]) {
+    if (!s.is_string()) {
+      _errors.push_back(PathOf("build.json") + ": every entry of \"scenes\" must be a file name");
+      continue;
+    }
+    _scenes.push_back(s.get<std::string>());
+  }
+}
+
+std::shared_ptr<const json> Content::ReadJson(const std::string& file, std::string& error) {
+  if (auto it = _json.find(file); it != _json.end()) return it->second;
+  std::ifstream in(PathOf(file), std::ios::binary);
+  if (!in) {
+    error = PathOf(file) + ": cannot read the file";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  try {
+    auto doc = std::make_shared<const json>(json::parse(text));
+    _json[file] = doc;
+    return doc;
+  } catch (const json::parse_error& e) {
+    error = PathOf(file) + ": not valid JSON at " + Where(text, e.byte == 0 ? 0 : e.byte - 1);
+    return nullptr;
+  }
+}
+
+TemplateRef Content::LoadTemplate(const std::string& file, std::string& error) {
+  if (auto it = _templates.find(file); it != _templates.end()) return it->second;
+  auto doc = ReadJson(file, error);
+  if (!doc) return nullptr;
+  if (!doc->is_object()) {
+    error = PathOf(file) + ": a template is one object";
+    return nullptr;
+  }
+  auto t = std::make_shared<TemplateAsset>();
+  t->file = file;
+  t->root = doc;
+  _templates[file] = t;
+  return t;
+}
+
+AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
+  if (auto it = _animClips.find(file); it != _animClips.end()) return it->second;
+  auto doc = ReadJson(file, error);
+  if (!doc) return nullptr;
+  const std::string where = PathOf(file);
+  auto fail = [&](const std::string& what) {
+    error = where + ": " + what;
+    return nullptr;
+  };
+  const json& j = *doc;
+  if (!j.is_object()) return fail("an animation clip is an object");
+  for (auto& [key, v] : j.items())
+    if (key != "name" && key != "length" && key != "loop" && key != "tracks" && key != "events")
+      return fail("unknown field \"" + key + "\"");
+  auto clip = std::make_shared<AnimClip>();
+  if (!j.contains("name") || !j["name"].is_string()) return fail("\"name\" must be a text");
+  clip->name = j["name"];
+  if (!j.contains("length") || !j["length"].is_number() || j["length"].get<float>() < 0)
+    return fail("\"length\" must be a number of seconds, 0 or more");
+  clip->length = j["length"];
+  if (j.contains("loop")) {
+    if (!j["loop"].is_boolean()) return fail("\"loop\" must be true or false");
+    clip->loop = j["loop"];
+  }
+  if (j.contains("tracks")) {
+    if (!j["tracks"].is_array()) return fail("\"tracks\" must be a list");
+    int ti = 0;
+    for (const auto& t : j["tracks"]) {
+      std::string at = "tracks[" + std::to_string(ti++) + "]";
+      if (!t.is_object() || !t.contains("property") || !t["property"].is_string())
+        return fail(at + ": needs a \"property\"");
+      AnimTrack track;
+      track.property = t["property"];
+      if (t.contains("path")) {
+        if (!t["path"].is_string()) return fail(at + ".path must be a text");
+        track.path = t["path"];
+      }
+      int width = PropertyWidth(track.property);
+      if (width == 0) return fail(at + ".property: unknown property \"" + track.property + "\"");
+      if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
+        return fail(at + ".keys must be a list of [time, value...]");
+      float last = -1;
+      for (const auto& k : t["keys"]) {
+        if (!k.is_array() || int(k.size()) != width + 1)
+          return fail(at + ".keys: each key is [time, " + std::to_string(width) + " value(s)]");
+        Vec4 v(0);
+        for (int i = 0; i <= width; ++i) {
+          if (!k[size_t(i)].is_number() && !(i > 0 && k[size_t(i)].is_boolean()))
+            return fail(at + ".keys: values must be numbers");
+        }
+        float time = k[0];
+        if (time < last) return fail(at + ".keys must be in time order");
+        last = time;
+        for (int i = 0; i < width; ++i)
+          v[i] = k[size_t(i + 1)].is_boolean() ? (k[size_t(i + 1)].get<bool>() ? 1.f : 0.f) : k[size_t(i + 1)].get<float>();
+        track.times.push_back(time);
+        track.values.push_back(v);
+      }
+      clip->tracks.push_back(std::move(track));
+    }
+  }
+  if (j.contains("events")) {
+    if (!j["events"].is_array()) return fail("\"events\" must be a list");
+    int ei = 0;
+    for (const auto& e : j["events"]) {
+      std::string at = "events[" + std::to_string(ei++) + "]";
+      if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || !e.contains("call") ||
+          !e["call"].is_string())
+        return fail(at + ": needs \"time\" and \"call\" (\"Class.Operation\")");
+      AnimEvent ev;
+      ev.time = e["time"];
+      std::string call = e["call"];
+      size_t dot = call.find('.');
+      if (dot == std::string::npos) return fail(at + ".call \"" + call + "\" must be Class.Operation");
+      ev.className = call.substr(0, dot);
+      ev.operation = call.substr(dot + 1);
+      const ClassInfoBase* info = ComponentRegistry::Find(ev.className);
+      if (!info) return fail(at + ".call: unknown class \"" + ev.className + "\"");
+      if (!info->FindCall(ev.operation))
+        return fail(at + ".call: " + ev.className + " has no operation \"" + ev.operation + "\"");
+      if (e.contains("path")) {
+        if (!e["path"].is_string()) return fail(at + ".path must be a text");
+        ev.path = e["path"];
+      }
+      clip->events.push_back(std::move(ev));
+    }
+  }
+  _animClips[file] = clip;
+  return clip;
+}
+
+AudioClipRef Content::LoadAudioClip(const std::string& name, std::string& error) {
+  if (auto it = _audioClips.find(name); it != _audioClips.end()) return it->second;
+  if (!_soundRecipes) {
+    _soundRecipes = ReadJson("sounds.json", error);
+    if (!_soundRecipes) return nullptr;
+  }
+  auto clip = SynthesizeClipByName(*_soundRecipes, name, _synthesizeSamples, PathOf("sounds.json"), error);
+  if (!clip) return nullptr;
+  _audioClips[name] = clip;
+  return clip;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+MaterialRef Content::LoadMaterial(const std::string& name, std::string& error) {
+  if (auto it = _materials.find(name); it != _materials.end()) return it->second;
+  auto doc = ReadJson("materials.json", error);
+  if (!doc) return nullptr;
+  const std::string where = PathOf("materials.json");
+  if (!doc->is_object() || !doc->contains(name)) {
+    error = where + ": no material \"" + name + "\"";
+    return nullptr;
+  }
+  const json& m = (*doc)[name];
+  auto mat = std::make_shared<Material>();
+  mat->name = name;
+  for (auto& [key, v] : m.items()) {
+    if (key == "color" && v.is_array() && (v.size() == 3 || v.size() == 4)) {
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) {
+          error = where + ": " + name + ".color must be numbers";
+          return nullptr;
+        }
+        mat->color[int(i)] = v[i];
+      }
+    } else if (key == "glow" && v.is_number()) {
+      mat->glow = v;
+    } else if (key == "outline" && v.is_boolean()) {
+      mat->outline = v;
+    } else {
+      error = where + ": " + name + "." + key + ": unknown field or wrong type";
+      return nullptr;
+    }
+  }
+  _materials[name] = mat;
+  return mat;
+}
+
+}  // namespace engine

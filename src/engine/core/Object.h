@@ -1,0 +1,292 @@
+// Scene objects, their components and the weak handles between them.
+//
+// A scene owns its objects and an object owns its components. Components
+// reach each other through Ref<T>, a handle that knows when its object was
+// destroyed, so "is the reference still there?" is one test and a destroyed
+// object is never touched.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class World;
+class Scene;
+class GameObject;
+class Component;
+class Transform;
+class ClassInfoBase;
+struct Routine;
+
+// Common base of objects and components: an instance number, unique while the
+// object lives, and the token that weak handles watch.
+class Object {
+ public:
+  Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+
+  int GetInstanceID() const { return _instanceId; }
+  std::weak_ptr<const void> LifeToken() const { return _life; }
+  // True from the Destroy call on (the object itself goes at the end of the frame).
+  bool IsDestroying() const { return _destroying; }
+
+ private:
+  friend class World;
+  int _instanceId;
+  bool _destroying = false;
+  std::shared_ptr<const void> _life;
+};
+
+[[noreturn]] void FailMissingReference(const char* what);
+
+// A weak handle to an object or component. It turns empty when the object is
+// destroyed; using an empty handle is a programming error that stops the game
+// with a clear message instead of touching freed memory.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : _ptr(p) {
+    if (p) _life = static_cast<const Object*>(p)->LifeToken();
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : Ref(other.Get()) {}
+
+  T* Get() const { return _life.expired() ? nullptr : _ptr; }
+  explicit operator bool() const { return Get() != nullptr; }
+  T* operator->() const {
+    T* p = Get();
+    if (!p) FailMissingReference(typeid(T).name());
+    return p;
+  }
+  T& operator*() const { return *operator->(); }
+  bool operator==(const Ref& o) const { return Get() == o.Get(); }
+  bool operator==(const T* p) const { return Get() == p; }
+  void Reset() {
+    _ptr = nullptr;
+    _life.reset();
+  }
+
+ private:
+  T* _ptr = nullptr;
+  std::weak_ptr<const void> _life;
+};
+
+class GameObject : public Object {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() const { return *_transform; }
+  Scene* scene() const { return _scene; }
+  World* world() const { return _world; }
+
+  bool activeSelf() const { return _activeSelf; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  // Searches this object first, then its descendants depth first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+  Component* AddComponentOwned(std::unique_ptr<Component> component);
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class SceneBuilder;
+  void Attach(Component* c);
+  bool _activeSelf = true;
+  Transform* _transform = nullptr;
+  Scene* _scene = nullptr;
+  World* _world = nullptr;
+  std::vector<std::unique_ptr<Component>> _components;
+};
+
+// A component of a scene object. Game behaviours derive from it and
+// override the lifecycle callbacks they need.
+class Component : public Object {
+ public:
+  GameObject& gameObject() const { return *_gameObject; }
+  Transform& transform() const { return _gameObject->transform(); }
+  World& world() const;
+
+  bool enabled() const { return _enabled; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const { return _enabled && _gameObject->activeInHierarchy(); }
+
+  template <class T>
+  T* GetComponent() const {
+    return _gameObject->GetComponent<T>();
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    return _gameObject->GetComponentInChildren<T>(includeInactive);
+  }
+
+  // The class description (name, designer-set fields, operations by name).
+  const ClassInfoBase& Info() const { return *_info; }
+  const std::string& ClassName() const;
+
+  // Calls by name: an operation of this behaviour, once after a delay,
+  // repeating, or all pending calls of a name cancelled.
+  void Invoke(const std::string& operation, float delay);
+  void InvokeRepeating(const std::string& operation, float delay, float rate);
+  void CancelInvoke(const std::string& operation);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& operation) const;
+  // Calls an operation by name now; false (and a warning) when there is none.
+  bool SendCall(const std::string& operation);
+
+  // Timed routines: the first step runs at once.
+  void StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+  // Lifecycle, called by the world in the frame order.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // A pointer press landed on this object's collider.
+  virtual void OnMouseDown() {}
+  // Engine-side animation step (clip players, animators), frame step 7.
+  virtual void AnimationStep(float /*deltaTime*/) {}
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class World;
+  friend class GameObject;
+  template <class T>
+  friend class ClassInfo;
+  GameObject* _gameObject = nullptr;
+  const ClassInfoBase* _info = nullptr;
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _started = false;
+  bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
+};
+
+// Position, rotation and scale, local to the parent, and the hierarchy.
+class Transform : public Component {
+ public:
+  static constexpr const char* kClassName = "Transform";
+
+  Vec3 localPosition{0, 0, 0};
+  Quat localRotation{1, 0, 0, 0};
+  Vec3 localScale{1, 1, 1};
+
+  Transform* parent() const { return _parent; }
+  // Keeps the local values (world pose changes with the new parent).
+  void SetParent(Transform* newParent, bool worldPositionStays = false);
+  int childCount() const { return int(_children.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return _children; }
+  // A direct child by name, or a path of names separated by '/'. Inactive
+  // objects are found too. nullptr when nothing matches.
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetAsLastSibling();
+  // The path of names from the scene root, for messages.
+  std::string Path() const;
+
+  Mat4 localToWorldMatrix() const;
+  Vec3 position() const;
+  void SetPosition(const Vec3& world);
+  Quat rotation() const;
+  void SetRotation(const Quat& world);
+  Vec3 lossyScale() const;
+  Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation); }
+  void SetLocalEulerAngles(const Vec3& deg) { localRotation = EulerDegrees(deg); }
+  Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  void LookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
+
+ private:
+  friend class GameObject;
+  friend class World;
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;
+};
+
+// ---- templates ----
+
+template <class T>
+const ClassInfoBase& InfoOf();
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = owned.get();
+  owned->_info = &InfoOf<T>();
+  AddComponentOwned(std::move(owned));
+  return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : _components)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : _components)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (Transform* child : _transform->children())
+    if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy()) return out;
+  for (T* t : GetComponents<T>()) out.push_back(t);
+  for (Transform* child : _transform->children())
+    for (T* t : child->gameObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+// The one shared random generator of the game. Seedable, and the same
+// numbers on every platform (no standard-library distributions).
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+ public:
+  static void Seed(uint64_t seed);
+  // An integer in [min, max): the upper end is excluded; min when max <= min.
+  static int Range(int min, int max);
+  // A float in [min, max]: both ends included.
+  static float Range(float min, float max);
+  // A float in [0, 1].
+  static float Value();
+  static uint32_t NextBits();
+};
+
+}  // namespace engine

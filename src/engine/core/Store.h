@@ -1,0 +1,30 @@
+// The persistent integer store: a few named integers that survive restarts.
+// Kept as a small JSON file; every Save replaces it atomically (a temporary
+// file, flushed, renamed over the old one), so a game killed right after a
+// write keeps the new value and never finds half a file.
+#pragma once
+#include <map>
+#include <string>
+
+namespace engine {
+
+class Store {
+ public:
+  // An empty path keeps the store in memory only.
+  explicit Store(std::string path = "");
+
+  int GetInt(const std::string& key, int defaultValue) const;
+  void SetInt(const std::string& key, int value);
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  // Writes the file now. False (with a warning in the log) when it could not.
+  bool Save();
+  const std::string& path() const { return _path; }
+
+ private:
+  void LoadFile();
+  std::string _path;
+  std::map<std::string, int> _values;
+};
+
+}  // namespace engine

@@ -1,0 +1,210 @@
+// The running game: content, scenes, game time and the frame.
+//
+// One frame, in this order, on every target:
+//  1. the backend hands in the pointer state; game time advances by the delta;
+//  2. fixed steps of 0.02 s as game time calls for: FixedUpdate, the physics
+//     step, contact and trigger callbacks;
+//  3. pointer presses: the adverts overlay, on-screen buttons, then taps on colliders;
+//  4. Start of new components, then Update;
+//  5. scheduled calls by name that fell due, then timed routines that fell due;
+//  6. tweens;
+//  7. clip players and animators (clip events, the IK pass);
+//  8. LateUpdate;
+//  9. destructions, then the scene change requested during the frame.
+// Rendering, where there is any, follows.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Content.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Store.h"
+
+namespace engine {
+
+class TweenService;
+class AudioDevice;
+class AdsKit;
+class Physics;
+class Camera;
+
+struct PointerState {
+  bool down = false;  // pressed this frame
+  bool up = false;    // released this frame
+  bool held = false;  // pressed now
+  Vec2 position{0, 0};  // in pixels of the 540x960 game screen, origin top left
+};
+
+inline constexpr float kScreenWidth = 540;
+inline constexpr float kScreenHeight = 960;
+
+struct WorldConfig {
+  std::string contentDir;  // the content folder
+  std::string dataDir;     // store and analytics file; empty = memory only
+  uint64_t seed = 1;
+  std::unique_ptr<AudioDevice> audio;  // empty = the silent device
+};
+
+class World {
+ public:
+  explicit World(WorldConfig config);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world the game runs in (the last one created and not yet destroyed).
+  static World& Current();
+  static bool HasCurrent();
+
+  // ---- time ----
+  double time() const { return _time; }
+  float deltaTime() const { return _deltaTime; }
+  float fixedDeltaTime() const { return kFixedStep; }
+  long frameCount() const { return _frameCount; }
+  int targetFrameRate() const { return _targetFrameRate; }
+  void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+  static constexpr float kFixedStep = 0.02f;
+
+  // ---- the frame ----
+  void Step(float deltaTime, const PointerState& pointer = {});
+  const PointerState& pointer() const { return _pointer; }
+
+  // ---- scenes ----
+  Content& content() { return *_content; }
+  int SceneCount() const { return _content->SceneCount(); }
+  Scene* ActiveScene() const { return _active.get(); }
+  int ActiveBuildIndex() const { return _active ? _active->buildIndex : -1; }
+  // Loads the scene of a build index at once. False, with the problems in
+  // the log, when the file is malformed; the current scene then stays.
+  bool LoadSceneNow(int buildIndex);
+  // Replaces the active scene at the end of this frame.
+  void LoadScene(int buildIndex);
+  // Replaces the active scene in the background: the file is read now, the
+  // switch happens at the end of the next frame, then isDone is set.
+  std::shared_ptr<AsyncLoad> LoadSceneAsync(int buildIndex);
+  void DontDestroyOnLoad(GameObject& go);
+  // Every object's scene; the surviving objects live in their own.
+  Scene& persistentScene() { return *_persistent; }
+
+  // ---- objects ----
+  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  // A copy of a template under parent (or at the root of the active scene).
+  GameObject* Instantiate(const TemplateAsset& tmpl, Transform* parent = nullptr);
+  GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
+  // Destroys an object (with its children) or a component at the end of the
+  // frame, or after a delay in seconds of game time.
+  void Destroy(Object* target, float delay = 0);
+
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  // All live components, in creation order.
+  const std::vector<Component*>& components() const { return _components; }
+
+  // ---- services ----
+  TweenService& tweens() { return *_tweens; }
+  AudioDevice& audio() { return *_audio; }
+  Store& store() { return *_store; }
+  AdsKit& ads() { return *_ads; }
+  Physics& physics() { return *_physics; }
+  const std::string& dataDir() const { return _dataDir; }
+  Camera* mainCamera() const;
+
+  // ---- used by components ----
+  void AddInvoke(Component* c, const std::string& op, float delay, float rate);
+  void CancelInvoke(Component* c, const std::string* op);
+  bool IsInvoking(const Component* c, const std::string& op) const;
+  void StartRoutine(Component* c, Routine routine);
+  void StopRoutines(Component* c);
+  void OnActivationChanged(GameObject& go, bool nowActive);
+  void OnComponentEnabledChanged(Component& c);
+  void RegisterComponent(Component* c);
+  void AttachObject(std::unique_ptr<GameObject> go, Scene& scene);
+  // Runs Awake and OnEnable of a newly built object tree that is active.
+  void Activate(GameObject& root);
+
+ private:
+  struct PendingInvoke {
+    Ref<Component> target;
+    std::string op;
+    double due;
+    float rate;  // < 0: once
+    bool cancelled = false;
+  };
+  struct RunningRoutine {
+    Ref<Component> owner;
+    Routine::Handle handle;
+    double resumeAt = 0;
+    long resumeFrame = 0;
+  };
+  struct PendingDestroy {
+    Ref<Object> target;
+    double due;
+  };
+
+  void FixedSteps();
+  void HandlePointer();
+  void RunStarts();
+  void RunInvokes();
+  void RunRoutines();
+  void ResumeRoutine(RunningRoutine& r);
+  void ProcessDestroys();
+  void DestroyNow(GameObject& go);
+  void DestroyComponentNow(Component& c);
+  void SwitchScene();
+  void UnloadActiveScene();
+  bool BuildScene(int buildIndex, std::unique_ptr<Scene>& out);
+  void AwakeTree(GameObject& go);
+  void DisableTree(GameObject& go);
+
+  std::unique_ptr<Content> _content;
+  std::string _dataDir;
+  std::unique_ptr<Store> _store;
+  std::unique_ptr<TweenService> _tweens;
+  std::unique_ptr<AudioDevice> _audio;
+  std::unique_ptr<AdsKit> _ads;
+  std::unique_ptr<Physics> _physics;
+  std::unique_ptr<Scene> _active;
+  std::unique_ptr<Scene> _persistent;
+  std::vector<Component*> _components;
+  std::vector<PendingInvoke> _invokes;
+  std::vector<RunningRoutine> _routines;
+  std::vector<PendingDestroy> _destroys;
+  int _pendingScene = -1;
+  std::unique_ptr<Scene> _pendingAsyncScene;
+  std::shared_ptr<AsyncLoad> _pendingAsync;
+  long _asyncReadyFrame = 0;
+  PointerState _pointer;
+  double _time = 0;
+  double _fixedTime = 0;
+  float _deltaTime = 0;
+  long _frameCount = 0;
+  int _targetFrameRate = -1;
+  bool _componentsDirty = false;
+  World* _previous = nullptr;
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  for (Component* c : _components)
+    if (auto* t = dynamic_cast<T*>(c))
+      if (!c->IsDestroying() && (includeInactive || c->gameObject().activeInHierarchy())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (Component* c : _components)
+    if (auto* t = dynamic_cast<T*>(c))
+      if (!c->IsDestroying() && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(t);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// Rigid bodies, colliders, ray casts, contacts and triggers.
+#pragma once
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class World;
+class Collider;
+class Rigidbody;
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point{0};
+  Vec3 normal{0};
+  float distance = 0;
+};
+
+struct Ray {
+  Vec3 origin{0};
+  Vec3 direction{0, 0, 1};
+};
+
+class Physics {
+ public:
+  explicit Physics(World& world) : _world(world) {}
+  // One fixed step: integrate bodies, resolve resting contacts, then hand
+  // out the contact and trigger callbacks gathered during the step.
+  void Step(float dt);
+  // The nearest hit of active colliders on the layers of the mask.
+  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e9f, unsigned layerMask = ~0u) const;
+  // A pointer press: the collider under the screen point gets OnMouseDown.
+  void TapAt(const Vec2& screenPoint);
+
+  void Register(Collider* c);
+  void Unregister(Collider* c);
+  void Register(Rigidbody* b);
+  void Unregister(Rigidbody* b);
+  const std::vector<Collider*>& colliders() const { return _colliders; }
+
+ private:
+  World& _world;
+  std::vector<Collider*> _colliders;
+  std::vector<Rigidbody*> _bodies;
+  std::set<std::pair<int, int>> _touching;  // pairs of collider instance numbers in contact
+};
+
+}  // namespace engine

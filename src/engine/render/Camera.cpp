@@ -1,0 +1,58 @@
+#include "engine/render/Camera.h"
+
+#include <cmath>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+float Camera::aspect() const { return kScreenWidth / kScreenHeight; }
+
+static float TanHalf(float fovDeg) { return std::tan(glm::radians(fovDeg) * 0.5f); }
+
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
+  Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+  float t = TanHalf(fieldOfView);
+  float z = local.z;
+  if (std::fabs(z) < 1e-6f) z = 1e-6f;
+  float ndcX = local.x / (z * t * aspect());
+  float ndcY = local.y / (z * t);
+  return Vec3((ndcX + 1) * 0.5f, (1 - ndcY) * 0.5f, local.z);
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+  Vec3 v = WorldToViewportPoint(world);
+  return Vec3(v.x * kScreenWidth, v.y * kScreenHeight, v.z);
+}
+
+Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
+  float t = TanHalf(fieldOfView);
+  float ndcX = viewport.x * 2 - 1;
+  float ndcY = 1 - viewport.y * 2;
+  Vec3 local(ndcX * t * aspect() * viewport.z, ndcY * t * viewport.z, viewport.z);
+  return transform().position() + transform().rotation() * local;
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& s) const {
+  return ViewportToWorldPoint(Vec3(s.x / kScreenWidth, s.y / kScreenHeight, s.z));
+}
+
+Ray Camera::ScreenPointToRay(const Vec2& screen) const {
+  Vec3 far = ScreenToWorldPoint(Vec3(screen, 1));
+  Ray r;
+  r.origin = transform().position();
+  r.direction = glm::normalize(far - r.origin);
+  return r;
+}
+
+Mat4 Camera::ViewMatrix() const {
+  // Camera space for GL: x right, y up, looking down -z; ours looks down +z.
+  Mat4 world = glm::translate(Mat4(1), transform().position()) * glm::mat4_cast(transform().rotation());
+  return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+  return glm::perspective(glm::radians(fieldOfView), aspect(), nearClip, farClip);
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+// A perspective camera over the 540x960 portrait screen. Screen points are
+// pixels with the origin at the top left; viewport points run from (0, 0)
+// at the top left to (1, 1) at the bottom right; z is the distance in front
+// of the camera. The camera looks along its forward (+z) axis.
+#pragma once
+#include "engine/core/ClassInfo.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+class Camera : public Component {
+ public:
+  static constexpr const char* kClassName = "Camera";
+  static void Describe(ClassInfo<Camera>& c) {
+    c.Field("fieldOfView", &Camera::fieldOfView).Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip).Field("background", &Camera::background);
+  }
+
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClip = 0.05f;
+  float farClip = 100;
+  Color background{0.18f, 0.16f, 0.3f, 1};
+
+  float aspect() const;
+  Ray ScreenPointToRay(const Vec2& screen) const;
+  Vec3 WorldToScreenPoint(const Vec3& world) const;
+  Vec3 WorldToViewportPoint(const Vec3& world) const;
+  Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
+  Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+  Mat4 ViewMatrix() const;
+  Mat4 ProjectionMatrix() const;  // OpenGL clip space
+};
+
+}  // namespace engine

@@ -1,0 +1,334 @@
+#include "engine/render/FontAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <stb/stb_image_write.h>
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/TextLayout.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char32_t kFirstPictograph = 0x1F000;
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+uint32_t ReadU16(const std::vector<unsigned char>& b, size_t at) { return uint32_t(b[at]) << 8 | b[at + 1]; }
+uint32_t ReadU32(const std::vector<unsigned char>& b, size_t at) { return ReadU16(b, at) << 16 | ReadU16(b, at + 2); }
+
+// stb_truetype trusts the file it is given and reads out of bounds on a
+// damaged one, so the table directory and the tables it indexes through are
+// checked first. Returns what is wrong, or an empty string.
+std::string CheckFontTables(const std::vector<unsigned char>& b) {
+  if (b.size() < 12) return "too short to be a font";
+  int start = stbtt_GetFontOffsetForIndex(b.data(), 0);
+  if (start < 0 || size_t(start) + 12 > b.size()) return "not a TrueType/OpenType font";
+  uint32_t version = ReadU32(b, start);
+  if (version != 0x00010000 && version != 0x74727565 /*true*/ && version != 0x4F54544F /*OTTO*/)
+    return "not a TrueType/OpenType font";
+  size_t numTables = ReadU16(b, start + 4);
+  if (start + 12 + numTables * 16 > b.size()) return "table directory runs past the end of the file";
+  struct Table { size_t offset = 0, length = 0; bool found = false; };
+  Table head, hhea, hmtx, maxp, cmap, loca, glyf, cff;
+  for (size_t i = 0; i < numTables; ++i) {
+    size_t rec = start + 12 + i * 16;
+    std::string tag(reinterpret_cast<const char*>(&b[rec]), 4);
+    Table t{ReadU32(b, rec + 8), ReadU32(b, rec + 12), true};
+    if (t.offset > b.size() || t.length > b.size() - t.offset) return "table '" + tag + "' runs past the end of the file";
+    if (tag == "head") head = t;
+    if (tag == "hhea") hhea = t;
+    if (tag == "hmtx") hmtx = t;
+    if (tag == "maxp") maxp = t;
+    if (tag == "cmap") cmap = t;
+    if (tag == "loca") loca = t;
+    if (tag == "glyf") glyf = t;
+    if (tag == "CFF ") cff = t;
+  }
+  if (!head.found || !hhea.found || !hmtx.found || !maxp.found || !cmap.found) return "a required table is missing";
+  if (head.length < 54 || hhea.length < 36 || maxp.length < 6 || cmap.length < 4) return "a required table is truncated";
+  size_t numGlyphs = ReadU16(b, maxp.offset + 4);
+  size_t numHMetrics = ReadU16(b, hhea.offset + 34);
+  if (numHMetrics == 0 || numHMetrics > numGlyphs || hmtx.length < numHMetrics * 4) return "table 'hmtx' is truncated";
+  if (cff.found && !glyf.found) return "";  // CFF outlines: stb_truetype walks them with its own bounds checks
+  if (!loca.found || !glyf.found) return "glyph outlines are missing";
+  uint32_t locaFormat = ReadU16(b, head.offset + 50);
+  size_t entry = locaFormat == 0 ? 2 : locaFormat == 1 ? 4 : 0;
+  if (entry == 0) return "table 'head' has an unknown glyph location format";
+  if (loca.length < (numGlyphs + 1) * entry) return "table 'loca' is truncated";
+  for (size_t g = 0; g <= numGlyphs; ++g) {
+    size_t at = loca.offset + g * entry;
+    size_t glyphOffset = entry == 2 ? ReadU16(b, at) * 2 : ReadU32(b, at);
+    if (glyphOffset > glyf.length) return "glyph " + std::to_string(g) + " lies outside table 'glyf'";
+  }
+  return "";
+}
+
+// One baked bitmap before packing.
+struct Bitmap {
+  int width = 0, height = 0;
+  std::vector<unsigned char> values;
+};
+
+float BoxDistance(float px, float py, float x0, float y0, float x1, float y1) {
+  float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  float qx = std::abs(px - cx) - (x1 - x0) / 2, qy = std::abs(py - cy) - (y1 - y0) / 2;
+  float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+  return outside + std::min(std::max(qx, qy), 0.0f);
+}
+
+// The replacement box: a hollow rectangle on the baseline, drawn as a
+// distance field in the same encoding stb_truetype uses for glyphs.
+void BakeBox(float em, int padding, int edge, float slope, Glyph& glyph, Bitmap& bitmap) {
+  float x0 = 0.08f * em, x1 = 0.52f * em, y0 = -0.7f * em, y1 = 0, stroke = 0.06f * em;
+  int left = int(std::floor(x0)) - padding, top = int(std::floor(y0)) - padding;
+  bitmap.width = int(std::ceil(x1)) + padding - left;
+  bitmap.height = int(std::ceil(y1)) + padding - top;
+  bitmap.values.resize(size_t(bitmap.width) * bitmap.height);
+  for (int y = 0; y < bitmap.height; ++y)
+    for (int x = 0; x < bitmap.width; ++x) {
+      float px = left + x + 0.5f, py = top + y + 0.5f;
+      float ring = std::max(BoxDistance(px, py, x0, y0, x1, y1),
+                            -BoxDistance(px, py, x0 + stroke, y0 + stroke, x1 - stroke, y1 - stroke));
+      float value = edge - ring * slope;
+      bitmap.values[size_t(y) * bitmap.width + x] = uint8_t(std::clamp(value, 0.0f, 255.0f));
+    }
+  glyph.advance = 0.6f * em;
+  glyph.offset = {float(left), float(top)};
+  glyph.missing = true;
+}
+
+}  // namespace
+
+struct FontAtlas::Face {
+  std::string path;
+  std::vector<unsigned char> bytes;  // stbtt_fontinfo points into these
+  stbtt_fontinfo info{};
+  float scale = 0;  // font units to atlas pixels
+  bool emoji = false;
+
+  // Reads and checks the file; false and an error naming it when it is missing or damaged.
+  bool Load(const std::string& fontPath, bool isEmoji, std::string& error);
+};
+
+bool FontAtlas::Face::Load(const std::string& fontPath, bool isEmoji, std::string& error) {
+  path = fontPath;
+  emoji = isEmoji;
+  if (!ReadFile(path, bytes)) {
+    error = "font file '" + path + "' cannot be opened";
+    return false;
+  }
+  std::string problem = CheckFontTables(bytes);
+  if (problem.empty() && !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))
+    problem = "it has no usable character map";
+  if (!problem.empty()) {
+    error = "font file '" + path + "' is damaged: " + problem;
+    return false;
+  }
+  return true;
+}
+
+FontAtlas::~FontAtlas() = default;
+
+std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, std::string& error) {
+  if (!(settings.pixelSize >= 4 && settings.pixelSize <= 256) || settings.sdfPadding < 1 ||
+      settings.sdfPadding > 32 || settings.atlasWidth < 64 || settings.atlasWidth > 8192) {
+    error = "font atlas settings out of range (pixel size 4..256, padding 1..32, width 64..8192)";
+    return nullptr;
+  }
+  std::unique_ptr<FontAtlas> atlas(new FontAtlas());
+  atlas->_pixelSize = settings.pixelSize;
+  const int padding = settings.sdfPadding;
+  atlas->_sdfSlope = float(kSdfEdge) / padding;  // full contrast one padding away from the outline
+
+  // Faces: regular first, then bold, then the emoji faces that load.
+  auto addFace = [&](const std::string& path, bool emoji, std::string& problem) {
+    auto face = std::make_unique<Face>();
+    if (!face->Load(path, emoji, problem)) return -1;
+    face->scale = stbtt_ScaleForMappingEmToPixels(&face->info, settings.pixelSize);
+    atlas->_faces.push_back(std::move(face));
+    return int(atlas->_faces.size()) - 1;
+  };
+  int regular = addFace(settings.regularFont, false, error);
+  if (regular < 0) return nullptr;
+  int bold = regular;
+  if (!settings.boldFont.empty() && (bold = addFace(settings.boldFont, false, error)) < 0) return nullptr;
+  std::vector<int> emojiFaces;
+  for (const std::string& path : settings.emojiFonts) {
+    std::string problem;
+    int face = addFace(path, true, problem);
+    if (face < 0) {
+      atlas->_warnings.push_back(problem + ": its emoji will be drawn as boxes");
+      Log::Warning(atlas->_warnings.back());
+    } else {
+      emojiFaces.push_back(face);
+    }
+  }
+
+  const Face& main = *atlas->_faces[regular];
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&main.info, &ascent, &descent, &lineGap);
+  atlas->_ascent = ascent * main.scale;
+  atlas->_descent = -descent * main.scale;
+  atlas->_lineGap = lineGap * main.scale;
+
+  // Bake: the box first, then one bitmap per distinct face glyph (bold text
+  // and regular text share their emoji).
+  std::vector<Bitmap> bitmaps(1);
+  atlas->_glyphs.resize(1);
+  BakeBox(settings.pixelSize, padding, kSdfEdge, atlas->_sdfSlope, atlas->_glyphs[0], bitmaps[0]);
+  std::map<std::pair<int, int>, int> byFontGlyph;
+
+  std::vector<char32_t> codepoints = settings.codepoints.empty() ? DefaultCodepoints() : settings.codepoints;
+  std::sort(codepoints.begin(), codepoints.end());
+  codepoints.erase(std::unique(codepoints.begin(), codepoints.end()), codepoints.end());
+  for (char32_t cp : codepoints) {
+    if (IsZeroWidth(cp)) continue;
+    bool anyFace = false;
+    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
+      std::vector<int> order = {regular};
+      if (style == FontStyle::Bold && bold != regular) order.insert(order.begin(), bold);
+      order.insert(cp >= kFirstPictograph ? order.begin() : order.end(), emojiFaces.begin(), emojiFaces.end());
+      int faceIndex = -1, fontGlyph = 0;
+      for (int f : order)
+        if ((fontGlyph = stbtt_FindGlyphIndex(&atlas->_faces[f]->info, int(cp))) != 0) {
+          faceIndex = f;
+          break;
+        }
+      if (faceIndex < 0) continue;  // Find() falls back to the box
+      anyFace = true;
+      auto [it, isNew] = byFontGlyph.try_emplace({faceIndex, fontGlyph}, int(atlas->_glyphs.size()));
+      atlas->_byCodepoint[Key(cp, style)] = it->second;
+      if (!isNew) continue;
+      const Face& face = *atlas->_faces[faceIndex];
+      Glyph glyph;
+      glyph.face = faceIndex;
+      glyph.fontGlyph = fontGlyph;
+      glyph.emoji = face.emoji;
+      int advance = 0, bearing = 0;
+      stbtt_GetGlyphHMetrics(&face.info, fontGlyph, &advance, &bearing);
+      glyph.advance = advance * face.scale;
+      Bitmap bitmap;
+      int xoff = 0, yoff = 0;
+      unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, face.scale, fontGlyph, padding, kSdfEdge,
+                                             atlas->_sdfSlope, &bitmap.width, &bitmap.height, &xoff, &yoff);
+      if (sdf) {
+        bitmap.values.assign(sdf, sdf + size_t(bitmap.width) * bitmap.height);
+        stbtt_FreeSDF(sdf, nullptr);
+        glyph.offset = {float(xoff), float(yoff)};
+      } else {
+        bitmap = {};  // blank glyph (space): advance only
+      }
+      atlas->_glyphs.push_back(glyph);
+      bitmaps.push_back(std::move(bitmap));
+    }
+    if (!anyFace) atlas->_missing.push_back(cp);
+  }
+
+  // Pack, one texel apart, into the shortest power-of-two height that holds them.
+  std::vector<stbrp_rect> rects(bitmaps.size());
+  for (size_t i = 0; i < bitmaps.size(); ++i) {
+    rects[i].id = int(i);
+    rects[i].w = bitmaps[i].width ? bitmaps[i].width + 1 : 0;
+    rects[i].h = bitmaps[i].height ? bitmaps[i].height + 1 : 0;
+  }
+  const int width = settings.atlasWidth;
+  std::vector<stbrp_node> nodes(width);
+  int height = 64;
+  for (;; height *= 2) {
+    if (height > 8192) {
+      error = "font atlas: " + std::to_string(bitmaps.size()) + " glyphs at " +
+              std::to_string(int(settings.pixelSize)) + " px do not fit in " + std::to_string(width) +
+              "x8192; bake fewer code points or a smaller size";
+      return nullptr;
+    }
+    stbrp_context context;
+    stbrp_init_target(&context, width, height, nodes.data(), int(nodes.size()));
+    if (stbrp_pack_rects(&context, rects.data(), int(rects.size()))) break;
+  }
+  atlas->_width = width;
+  atlas->_height = height;
+  atlas->_pixels.assign(size_t(width) * height, 0);
+
+  // Quads cover the ink plus one texel of the distance field, enough for the
+  // edge's smoothing down to half size; the rest of the padding stays in the
+  // atlas so bilinear sampling near the quad edge reads true distances.
+  const int trim = padding - 1;
+  for (const stbrp_rect& r : rects) {
+    const Bitmap& bitmap = bitmaps[r.id];
+    if (bitmap.width == 0) continue;
+    for (int y = 0; y < bitmap.height; ++y)
+      std::copy_n(&bitmap.values[size_t(y) * bitmap.width], bitmap.width,
+                  &atlas->_pixels[size_t(r.y + y) * width + r.x]);
+    Glyph& glyph = atlas->_glyphs[r.id];
+    int quadWidth = std::max(bitmap.width - 2 * trim, 1), quadHeight = std::max(bitmap.height - 2 * trim, 1);
+    int x = r.x + (bitmap.width - quadWidth) / 2, y = r.y + (bitmap.height - quadHeight) / 2;
+    glyph.offset += Vec2(float(x - r.x), float(y - r.y));
+    glyph.size = {float(quadWidth), float(quadHeight)};
+    glyph.uv = {float(x) / width, float(y) / height, float(x + quadWidth) / width, float(y + quadHeight) / height};
+  }
+  return atlas;
+}
+
+const Glyph& FontAtlas::Find(char32_t codepoint, FontStyle style) const {
+  auto it = _byCodepoint.find(Key(codepoint, style));
+  return _glyphs[it == _byCodepoint.end() ? 0 : it->second];
+}
+
+float FontAtlas::Kerning(const Glyph& left, const Glyph& right) const {
+  if (left.face < 0 || left.face != right.face) return 0;
+  const Face& face = *_faces[left.face];
+  if (face.emoji) return 0;
+  return stbtt_GetGlyphKernAdvance(&face.info, left.fontGlyph, right.fontGlyph) * face.scale;
+}
+
+std::vector<char32_t> DefaultCodepoints() {
+  std::vector<char32_t> set;
+  for (char32_t c = 0x20; c <= 0x7E; ++c) set.push_back(c);
+  for (char32_t c = 0xA0; c <= 0xFF; ++c) set.push_back(c);
+  // Dashes, quotes, bullet, ellipsis, per mille, angle quotes, euro, trade
+  // mark, arrows, then the symbols captions and chat cards use.
+  for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x2022, 0x2026, 0x2030,
+                     0x2039, 0x203A, 0x20AC, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2606, 0x263A,
+                     0x2665, 0x266A, 0x2713, 0x2714, 0x2717, 0xFFFD})
+    set.push_back(c);
+  return set;
+}
+
+std::vector<char32_t> CollectCodepoints(const std::vector<std::string>& utf8Texts) {
+  std::vector<char32_t> set;
+  for (const std::string& text : utf8Texts)
+    for (char32_t c : DecodeUtf8(text))
+      if (!IsZeroWidth(c)) set.push_back(c);
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  return set;
+}
+
+bool WritePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
+              std::string& error) {
+  if (width <= 0 || height <= 0 || (channels != 1 && channels != 4) || !pixels) {
+    error = "PNG '" + path + "': nothing to write (" + std::to_string(width) + "x" + std::to_string(height) + ", " +
+            std::to_string(channels) + " channels)";
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), width, height, channels, pixels, width * channels)) {
+    error = "PNG '" + path + "' cannot be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

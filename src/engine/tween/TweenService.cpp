@@ -1,0 +1,650 @@
+#include "engine/tween/TweenService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace engine {
+
+namespace {
+
+// Initial room in each sequence slot, so that reserved sequences of a few
+// steps allocate nothing when they are built.
+constexpr size_t kStepsPerSequence = 8;
+
+bool Expired(bool hasLife, const std::weak_ptr<const void>& life) { return hasLife && life.expired(); }
+
+template <typename T>
+T Interpolate(const T& start, const T& end, float t) {
+  return start + (end - start) * t;
+}
+
+template <>
+Quat Interpolate(const Quat& start, const Quat& end, float t) {
+  return glm::slerp(start, end, t);
+}
+
+template <typename T>
+const char* ValueName() {
+  if constexpr (std::is_same_v<T, float>)
+    return "float";
+  else if constexpr (std::is_same_v<T, Vec2>)
+    return "Vec2";
+  else if constexpr (std::is_same_v<T, Vec3>)
+    return "Vec3";
+  else if constexpr (std::is_same_v<T, Vec4>)
+    return "Vec4";
+  else
+    return "Quat";
+}
+
+// A number as a person would write it in a message: 0.5, -1, nan.
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+// A time given by a caller: not negative, not NaN, not infinite.
+bool IsValidTime(float seconds) { return seconds >= 0.0f && std::isfinite(seconds); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- handles
+
+TweenHandle TweenHandle::SetId(std::string_view id) {
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->id.assign(id);
+  return *this;
+}
+
+TweenHandle TweenHandle::SetTarget(const void* target) {
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
+    tween->target = target;
+    tween->life.reset();
+    tween->hasLife = false;
+  }
+  return *this;
+}
+
+TweenHandle TweenHandle::SetTarget(const void* target, std::weak_ptr<const void> life) {
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
+    tween->target = target;
+    tween->life = std::move(life);
+    tween->hasLife = true;
+  }
+  return *this;
+}
+
+TweenHandle TweenHandle::SetEase(Ease ease) {
+  auto* tween = _service ? _service->Find(*this) : nullptr;
+  if (!tween) return *this;
+  if (EaseName(ease).empty()) {
+    _service->Warn("SetEase on " + TweenService::Describe(*tween) + ": " +
+                   std::to_string(static_cast<int>(ease)) + " is not an ease; keeping " +
+                   std::string(EaseName(tween->ease)));
+    return *this;
+  }
+  tween->ease = ease == Ease::Default ? _service->_defaultEase : ease;
+  return *this;
+}
+
+TweenHandle TweenHandle::SetDelay(float seconds) {
+  auto* tween = _service ? _service->Find(*this) : nullptr;
+  if (!tween) return *this;
+  if (tween->started) {
+    _service->Warn("SetDelay on " + TweenService::Describe(*tween) + ": it has already started; delay ignored");
+  } else if (!IsValidTime(seconds)) {
+    _service->Warn("SetDelay on " + TweenService::Describe(*tween) + ": delay " + Number(seconds) +
+                   " is not a time in seconds; no delay");
+    tween->delayLeft = 0;
+  } else {
+    tween->delayLeft = seconds;
+  }
+  return *this;
+}
+
+TweenHandle TweenHandle::SetLoops(int count, LoopType type) {
+  auto* tween = _service ? _service->Find(*this) : nullptr;
+  if (!tween) return *this;
+  if (count == 0 || count < -1) {
+    _service->Warn("SetLoops on " + TweenService::Describe(*tween) + ": loop count " + std::to_string(count) +
+                   " must be -1 (for ever) or at least 1; playing once");
+    count = 1;
+  }
+  tween->loops = count;
+  tween->loopType = type;
+  return *this;
+}
+
+TweenHandle TweenHandle::OnComplete(std::function<void()> callback) {
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->onComplete = std::move(callback);
+  return *this;
+}
+
+template <typename T>
+TweenHandle TweenHandle::SetStart(const T& start) {
+  auto* tween = _service ? _service->Find(*this) : nullptr;
+  if (!tween) return *this;
+  auto* channel = std::get_if<TweenService::Channel<T>>(&tween->channel);
+  if (!channel) {
+    std::visit(
+        [&](auto& actual) {
+          using Actual = std::decay_t<decltype(actual.end)>;
+          _service->Warn("From on " + TweenService::Describe(*tween) + ": the start value is a " + ValueName<T>() +
+                         " but the tween animates a " + ValueName<Actual>() + "; ignored");
+        },
+        tween->channel);
+  } else if (tween->started) {
+    _service->Warn("From on " + TweenService::Describe(*tween) + ": it has already started; ignored");
+  } else {
+    channel->start = start;
+    tween->hasFrom = true;
+  }
+  return *this;
+}
+
+TweenHandle TweenHandle::From(float start) { return SetStart(start); }
+TweenHandle TweenHandle::From(const Vec2& start) { return SetStart(start); }
+TweenHandle TweenHandle::From(const Vec3& start) { return SetStart(start); }
+TweenHandle TweenHandle::From(const Vec4& start) { return SetStart(start); }
+TweenHandle TweenHandle::From(const Quat& start) { return SetStart(start); }
+
+bool TweenHandle::IsActive() const { return _service && _service->Find(*this); }
+
+bool TweenHandle::Kill() {
+  auto* tween = _service ? _service->Find(*this) : nullptr;
+  if (!tween) return false;
+  _service->MarkDead(*tween);
+  _service->Sweep();
+  return true;
+}
+
+SequenceHandle SequenceHandle::AddTween(TweenHandle tween, bool newStep, const char* where) {
+  auto* sequence = _service ? _service->Find(*this) : nullptr;
+  if (!sequence) return *this;
+  auto* member = tween._service == _service ? _service->Find(tween) : nullptr;
+  if (!member) return *this;  // a tween already gone: nothing to play
+  if (sequence->started) {
+    _service->Warn(std::string(where) + " on " + TweenService::Describe(*sequence) +
+                   ": the sequence has already started; " + TweenService::Describe(*member) + " plays on its own");
+    return *this;
+  }
+  if (member->sequence != TweenService::kNoSequence) {
+    _service->Warn(std::string(where) + " on " + TweenService::Describe(*sequence) + ": " +
+                   TweenService::Describe(*member) + " already belongs to a sequence; ignored");
+    return *this;
+  }
+  if (newStep || sequence->steps.empty()) {
+    sequence->steps.push_back({});
+    sequence->steps.back().firstMember = static_cast<uint32_t>(sequence->members.size());
+  }
+  // Members of a step are contiguous: only the last step ever gains any.
+  sequence->members.push_back(tween);
+  sequence->steps.back().memberCount++;
+  member->sequence = _index;
+  return *this;
+}
+
+SequenceHandle SequenceHandle::Append(TweenHandle tween) { return AddTween(tween, true, "Append"); }
+SequenceHandle SequenceHandle::Join(TweenHandle tween) { return AddTween(tween, false, "Join"); }
+
+SequenceHandle SequenceHandle::AppendInterval(float seconds) {
+  auto* sequence = _service ? _service->Find(*this) : nullptr;
+  if (!sequence) return *this;
+  if (sequence->started) {
+    _service->Warn("AppendInterval on " + TweenService::Describe(*sequence) +
+                   ": the sequence has already started; ignored");
+    return *this;
+  }
+  if (!IsValidTime(seconds)) {
+    _service->Warn("AppendInterval on " + TweenService::Describe(*sequence) + ": interval " +
+                   Number(seconds) + " is not a time in seconds; no wait");
+    seconds = 0;
+  }
+  TweenService::SequenceStep step;
+  step.interval = seconds;
+  step.firstMember = static_cast<uint32_t>(sequence->members.size());
+  sequence->steps.push_back(std::move(step));
+  return *this;
+}
+
+SequenceHandle SequenceHandle::AppendCallback(std::function<void()> callback) {
+  auto* sequence = _service ? _service->Find(*this) : nullptr;
+  if (!sequence) return *this;
+  if (sequence->started) {
+    _service->Warn("AppendCallback on " + TweenService::Describe(*sequence) +
+                   ": the sequence has already started; ignored");
+    return *this;
+  }
+  TweenService::SequenceStep step;
+  step.callback = std::move(callback);
+  step.firstMember = static_cast<uint32_t>(sequence->members.size());
+  sequence->steps.push_back(std::move(step));
+  return *this;
+}
+
+SequenceHandle SequenceHandle::SetId(std::string_view id) {
+  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->id.assign(id);
+  return *this;
+}
+
+SequenceHandle SequenceHandle::SetTarget(const void* target) {
+  if (auto* sequence = _service ? _service->Find(*this) : nullptr) {
+    sequence->target = target;
+    sequence->life.reset();
+    sequence->hasLife = false;
+  }
+  return *this;
+}
+
+SequenceHandle SequenceHandle::SetTarget(const void* target, std::weak_ptr<const void> life) {
+  if (auto* sequence = _service ? _service->Find(*this) : nullptr) {
+    sequence->target = target;
+    sequence->life = std::move(life);
+    sequence->hasLife = true;
+  }
+  return *this;
+}
+
+SequenceHandle SequenceHandle::OnComplete(std::function<void()> callback) {
+  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->onComplete = std::move(callback);
+  return *this;
+}
+
+bool SequenceHandle::IsActive() const { return _service && _service->Find(*this); }
+
+bool SequenceHandle::Kill() {
+  auto* sequence = _service ? _service->Find(*this) : nullptr;
+  if (!sequence) return false;
+  _service->MarkDead(*sequence);
+  _service->Sweep();
+  return true;
+}
+
+// ---------------------------------------------------------------- service
+
+TweenService::TweenService() = default;
+TweenService::~TweenService() = default;
+
+uint32_t TweenService::NewTween(float duration, const char* where) {
+  uint32_t index;
+  if (_freeTweens.empty()) {
+    index = static_cast<uint32_t>(_tweens.size());
+    _tweens.emplace_back();
+  } else {
+    index = _freeTweens.back();
+    _freeTweens.pop_back();
+  }
+  Tween& tween = _tweens[index];
+  if (!IsValidTime(duration)) {
+    Warn(std::string(where) + ": duration " + Number(duration) +
+         " is not a time in seconds; the tween jumps to its end");
+    duration = 0;
+  }
+  tween.duration = duration;
+  tween.ease = _defaultEase;
+  tween.state = SlotState::Live;
+  _running.push_back(index);
+  ++_liveTweens;
+  return index;
+}
+
+SequenceHandle TweenService::Sequence() {
+  uint32_t index;
+  if (_freeSequences.empty()) {
+    index = static_cast<uint32_t>(_sequences.size());
+    _sequences.emplace_back().steps.reserve(kStepsPerSequence);
+  } else {
+    index = _freeSequences.back();
+    _freeSequences.pop_back();
+  }
+  SequenceSlot& sequence = _sequences[index];
+  sequence.state = SlotState::Live;
+  _runningSequences.push_back(index);
+  ++_liveSequences;
+  return SequenceHandle(this, index, sequence.generation);
+}
+
+TweenService::Tween* TweenService::Find(const TweenHandle& handle) {
+  if (handle._index >= _tweens.size()) return nullptr;
+  Tween& tween = _tweens[handle._index];
+  return tween.state == SlotState::Live && tween.generation == handle._generation ? &tween : nullptr;
+}
+
+const TweenService::Tween* TweenService::Find(const TweenHandle& handle) const {
+  return const_cast<TweenService*>(this)->Find(handle);
+}
+
+TweenService::SequenceSlot* TweenService::Find(const SequenceHandle& handle) {
+  if (handle._index >= _sequences.size()) return nullptr;
+  SequenceSlot& sequence = _sequences[handle._index];
+  return sequence.state == SlotState::Live && sequence.generation == handle._generation ? &sequence : nullptr;
+}
+
+const TweenService::SequenceSlot* TweenService::Find(const SequenceHandle& handle) const {
+  return const_cast<TweenService*>(this)->Find(handle);
+}
+
+void TweenService::Update(float deltaTime) {
+  if (!IsValidTime(deltaTime)) {
+    Warn("Update: delta " + Number(deltaTime) + " is not a time in seconds; frame skipped");
+    return;
+  }
+  _walking = true;
+  // Only what existed when the walk began runs in it; tweens and sequences
+  // made by callbacks wait for the next Update.
+  const size_t tweenCount = _running.size();
+  for (size_t i = 0; i < tweenCount; ++i) {
+    const uint32_t index = _running[i];
+    const Tween& tween = _tweens[index];
+    if (tween.state == SlotState::Live && tween.sequence == kNoSequence) Advance(index, deltaTime);
+  }
+  const size_t sequenceCount = _runningSequences.size();
+  for (size_t i = 0; i < sequenceCount; ++i) {
+    const uint32_t index = _runningSequences[i];
+    if (_sequences[index].state == SlotState::Live) AdvanceSequence(index, deltaTime);
+  }
+  _walking = false;
+  Sweep();
+}
+
+TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
+  // The slot stays put and is not reused while the walk lasts, so the
+  // reference holds across the getter, setter and callbacks below; they may
+  // kill this tween, which is why its state is checked after each.
+  Tween& tween = _tweens[index];
+  if (Expired(tween.hasLife, tween.life)) {
+    MarkDead(tween);
+    return {true, dt};
+  }
+  if (tween.delayLeft > 0) {
+    tween.delayLeft -= dt;
+    if (tween.delayLeft > 0) return {false, 0};
+    dt = -tween.delayLeft;  // what the delay left of this frame goes to the tween
+    tween.delayLeft = 0;
+  }
+  if (!tween.started) {
+    tween.started = true;
+    if (!tween.hasFrom) std::visit([](auto& channel) { channel.start = channel.get(); }, tween.channel);
+    if (tween.state != SlotState::Live) return {true, dt};
+  }
+
+  if (tween.duration <= 0) {
+    if (tween.loops == -1) {  // nothing to play between the ends: sit on the end for ever
+      Apply(tween, 1);
+      return {false, 0};
+    }
+    ApplyEnd(tween);
+    Finish(tween);
+    return {true, dt};
+  }
+
+  tween.passTime += dt;
+  if (tween.passTime >= tween.duration) {
+    const float passesDone = std::floor(tween.passTime / tween.duration);
+    if (tween.loops != -1 && static_cast<float>(tween.pass) + passesDone >= static_cast<float>(tween.loops)) {
+      const float leftover = tween.passTime - static_cast<float>(tween.loops - tween.pass) * tween.duration;
+      ApplyEnd(tween);
+      Finish(tween);
+      return {true, std::max(leftover, 0.0f)};
+    }
+    tween.passTime -= passesDone * tween.duration;
+    if (tween.loops == -1)  // only whether the pass is odd matters; keep the count small
+      tween.pass = static_cast<int>(std::fmod(static_cast<float>(tween.pass) + passesDone, 2.0f));
+    else
+      tween.pass += static_cast<int>(passesDone);
+  }
+  Apply(tween, tween.passTime / tween.duration);
+  return {tween.state != SlotState::Live, 0};  // its setter may have killed it
+}
+
+void TweenService::Apply(Tween& tween, float progress) {
+  // A yoyo's odd passes play the forward pass backwards in time.
+  if (tween.loopType == LoopType::Yoyo && tween.pass % 2 == 1) progress = 1 - progress;
+  const float eased = EaseValue(tween.ease, progress);
+  std::visit([eased](auto& channel) { channel.set(Interpolate(channel.start, channel.end, eased)); }, tween.channel);
+}
+
+void TweenService::ApplyEnd(Tween& tween) {
+  // Where the last pass stops: a yoyo with an even number of passes ends
+  // back at its start.
+  const bool backAtStart = tween.loopType == LoopType::Yoyo && tween.loops % 2 == 0;
+  std::visit([backAtStart](auto& channel) { channel.set(backAtStart ? channel.start : channel.end); }, tween.channel);
+}
+
+void TweenService::Finish(Tween& tween) {
+  // The setter may have killed the tween or destroyed its object.
+  if (tween.state != SlotState::Live) return;
+  if (Expired(tween.hasLife, tween.life)) {
+    MarkDead(tween);
+    return;
+  }
+  auto callback = std::move(tween.onComplete);
+  MarkDead(tween);
+  if (callback) callback();
+}
+
+void TweenService::AdvanceSequence(uint32_t index, float dt) {
+  SequenceSlot& sequence = _sequences[index];
+  sequence.started = true;
+  auto alive = [&] { return sequence.state == SlotState::Live; };
+  if (Expired(sequence.hasLife, sequence.life)) {
+    MarkDead(sequence);
+    return;
+  }
+  // Steps that end within this frame hand the rest of it to the next one.
+  while (sequence.step < sequence.steps.size()) {
+    SequenceStep& step = sequence.steps[sequence.step];
+    if (!sequence.stepBegun) {
+      sequence.stepBegun = true;
+      sequence.waitLeft = step.interval;
+      if (step.callback) step.callback();
+      if (!alive()) return;
+    }
+    bool done = true;
+    float leftover = dt;
+    if (sequence.waitLeft > 0) {
+      sequence.waitLeft -= dt;
+      if (sequence.waitLeft > 0)
+        done = false;
+      else
+        leftover = std::min(leftover, -sequence.waitLeft);
+    }
+    for (uint32_t m = step.firstMember; m < step.firstMember + step.memberCount; ++m) {
+      const TweenHandle member = sequence.members[m];
+      if (!Find(member)) continue;  // finished earlier, or killed
+      const Advanced result = Advance(member._index, dt);
+      if (!alive()) return;
+      if (result.finished)
+        leftover = std::min(leftover, result.leftover);
+      else
+        done = false;
+    }
+    if (!done) return;
+    dt = leftover;
+    ++sequence.step;
+    sequence.stepBegun = false;
+  }
+  FinishSequence(sequence);
+}
+
+void TweenService::FinishSequence(SequenceSlot& sequence) {
+  if (Expired(sequence.hasLife, sequence.life)) {
+    MarkDead(sequence);
+    return;
+  }
+  auto callback = std::move(sequence.onComplete);
+  MarkDead(sequence);
+  if (callback) callback();
+}
+
+void TweenService::MarkDead(Tween& tween) {
+  tween.state = SlotState::Dead;
+  ++tween.generation;  // every handle to it goes stale now
+  --_liveTweens;
+  _hasDead = true;
+}
+
+void TweenService::MarkDead(SequenceSlot& sequence) {
+  sequence.state = SlotState::Dead;
+  ++sequence.generation;
+  --_liveSequences;
+  _hasDead = true;
+  for (const TweenHandle& member : sequence.members)
+    if (Tween* tween = Find(member)) MarkDead(*tween);
+}
+
+template <typename Match>
+int TweenService::KillWhere(Match match) {
+  int killed = 0;
+  for (SequenceSlot& sequence : _sequences)
+    if (sequence.state == SlotState::Live && match(sequence.id, sequence.target)) {
+      MarkDead(sequence);
+      ++killed;
+    }
+  for (Tween& tween : _tweens)
+    if (tween.state == SlotState::Live && match(tween.id, tween.target)) {
+      MarkDead(tween);
+      ++killed;
+    }
+  Sweep();
+  return killed;
+}
+
+int TweenService::Kill(std::string_view id) {
+  if (id.empty()) {
+    Warn("Kill: the id is empty; nothing killed (KillAll stops everything)");
+    return 0;
+  }
+  return KillWhere([id](const std::string& tweenId, const void*) { return tweenId == id; });
+}
+
+int TweenService::KillTarget(const void* target) {
+  if (!target) {
+    Warn("KillTarget: the target is null; nothing killed");
+    return 0;
+  }
+  return KillWhere([target](const std::string&, const void* tweenTarget) { return tweenTarget == target; });
+}
+
+int TweenService::KillAll() {
+  return KillWhere([](const std::string&, const void*) { return true; });
+}
+
+bool TweenService::IsTweening(std::string_view id) const {
+  if (id.empty()) return false;
+  for (const Tween& tween : _tweens)
+    if (tween.state == SlotState::Live && tween.id == id) return true;
+  for (const SequenceSlot& sequence : _sequences)
+    if (sequence.state == SlotState::Live && sequence.id == id) return true;
+  return false;
+}
+
+void TweenService::Sweep() {
+  if (_walking || !_hasDead) return;  // a walk sweeps when it ends
+  _walking = true;
+  // Releasing a tween destroys what its functions captured, and those
+  // destructors may kill more: release until nothing dead is left.
+  while (_hasDead) {
+    _hasDead = false;
+    ReleaseDead();
+  }
+  _walking = false;
+  // Only plain bookkeeping from here on: no game code runs.
+  std::erase_if(_running, [&](uint32_t index) {
+    Tween& tween = _tweens[index];
+    if (tween.state != SlotState::Released) return false;
+    tween.state = SlotState::Free;
+    _freeTweens.push_back(index);
+    return true;
+  });
+  std::erase_if(_runningSequences, [&](uint32_t index) {
+    SequenceSlot& sequence = _sequences[index];
+    if (sequence.state != SlotState::Released) return false;
+    sequence.state = SlotState::Free;
+    _freeSequences.push_back(index);
+    return true;
+  });
+}
+
+void TweenService::ReleaseDead() {
+  for (size_t i = 0; i < _running.size(); ++i) {
+    Tween& tween = _tweens[_running[i]];
+    if (tween.state != SlotState::Dead) continue;
+    // Move the old contents out first, so that destructors run on a slot
+    // that is already consistent; the id keeps its storage for reuse.
+    Tween old = std::move(tween);
+    tween = Tween{};
+    tween.generation = old.generation;
+    tween.state = SlotState::Released;
+    tween.id = std::move(old.id);
+    tween.id.clear();
+  }
+  for (size_t i = 0; i < _runningSequences.size(); ++i) {
+    SequenceSlot& sequence = _sequences[_runningSequences[i]];
+    if (sequence.state != SlotState::Dead) continue;
+    SequenceSlot old = std::move(sequence);
+    sequence = SequenceSlot{};
+    sequence.generation = old.generation;
+    sequence.state = SlotState::Released;
+    sequence.id = std::move(old.id);
+    sequence.id.clear();
+    // Drop the step callbacks, then hand the lists back for their room.
+    for (SequenceStep& step : old.steps) step.callback = nullptr;
+    old.steps.clear();
+    old.members.clear();
+    sequence.steps = std::move(old.steps);
+    sequence.members = std::move(old.members);
+  }
+}
+
+void TweenService::Reserve(int tweens, int sequences) {
+  if (tweens < 0 || sequences < 0) {
+    Warn("Reserve: counts must not be negative (got " + std::to_string(tweens) + " tweens, " +
+         std::to_string(sequences) + " sequences); negative counts reserve nothing");
+    tweens = std::max(tweens, 0);
+    sequences = std::max(sequences, 0);
+  }
+  while (_tweens.size() < static_cast<size_t>(tweens)) {
+    _freeTweens.push_back(static_cast<uint32_t>(_tweens.size()));
+    _tweens.emplace_back();
+  }
+  while (_sequences.size() < static_cast<size_t>(sequences)) {
+    _freeSequences.push_back(static_cast<uint32_t>(_sequences.size()));
+    _sequences.emplace_back().steps.reserve(kStepsPerSequence);
+  }
+  _running.reserve(_tweens.size());
+  _freeTweens.reserve(_tweens.size());
+  _runningSequences.reserve(_sequences.size());
+  _freeSequences.reserve(_sequences.size());
+}
+
+void TweenService::SetDefaultEase(Ease ease) {
+  if (ease == Ease::Default || EaseName(ease).empty()) {
+    Warn("SetDefaultEase: " + std::string(ease == Ease::Default ? "Default" : std::to_string(static_cast<int>(ease))) +
+         " cannot be the default ease; keeping " + std::string(EaseName(_defaultEase)));
+    return;
+  }
+  _defaultEase = ease;
+}
+
+void TweenService::SetWarningHandler(WarningHandler handler) { _warningHandler = std::move(handler); }
+
+void TweenService::Warn(const std::string& text) const {
+  const std::string line = "tweens: " + text;
+  if (_warningHandler)
+    _warningHandler(line);
+  else
+    std::cerr << line << '\n';
+}
+
+std::string TweenService::Describe(const Tween& tween) {
+  return tween.id.empty() ? std::string("a tween with no id") : "tween \"" + tween.id + "\"";
+}
+
+std::string TweenService::Describe(const SequenceSlot& sequence) {
+  return sequence.id.empty() ? std::string("a sequence with no id") : "sequence \"" + sequence.id + "\"";
+}
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+// The tween service: one for the whole game, ticked once a frame after the
+// scheduled calls and routines and before the animators.
+//
+// A tween drives a value through a getter and a setter:
+//
+//   tweens.To(get, set, 1.2f, 0.15f).SetId("Counter").SetTarget(obj, life)
+//       .SetEase(Ease::OutBack).OnComplete(cb);
+//
+// - The start value is read from the getter when the tween starts, after its
+//   delay, so a tween made in another's completion callback starts where the
+//   first one stopped. From() forces a start value instead.
+// - Identifiers are one namespace for the whole game; many tweens may share
+//   one. The target is the object animated, for KillTarget. The liveness
+//   token is its object's weak life: once it has expired the tween is dropped
+//   silently, without touching the setter or the completion callback.
+// - Killing never completes a tween: no end value snapped, no callback.
+// - Handles are an index and a generation: options set through the handle of
+//   a tween that has finished or been killed do nothing.
+// - Inside Update, tweens run in the order they were made. A tween killed
+//   during the walk (from a setter or a completion callback) does not run
+//   again; a tween made during the walk runs from the next Update on.
+// - Bad input (negative times, loop counts below -1, missing getters or
+//   setters) is reported through the warning handler and replaced by the
+//   nearest sensible value; nothing throws.
+//
+// Everything is a pure function of the Update deltas.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/tween/Ease.h"
+
+namespace engine {
+
+class TweenService;
+
+// What a looping tween does at the end of each pass: start over, or play
+// back to where it began (two passes of Yoyo end on the start value).
+enum class LoopType { Restart, Yoyo };
+
+// A tween made by TweenService::To. Cheap to copy; every call on a handle
+// whose tween is gone is a harmless no-op.
+class TweenHandle {
+ public:
+  TweenHandle() = default;
+
+  TweenHandle SetId(std::string_view id);
+  TweenHandle SetTarget(const void* target);
+  TweenHandle SetTarget(const void* target, std::weak_ptr<const void> life);
+  TweenHandle SetEase(Ease ease);
+  // Seconds to wait before starting; only before the tween has started.
+  TweenHandle SetDelay(float seconds);
+  // Number of passes, -1 for ever. The default is one pass.
+  TweenHandle SetLoops(int count, LoopType type = LoopType::Restart);
+  // Runs once when the tween finishes by itself, after its last pass.
+  TweenHandle OnComplete(std::function<void()> callback);
+  // Starts from this value instead of reading the getter; it must be of the
+  // tween's own value type.
+  TweenHandle From(float start);
+  TweenHandle From(const Vec2& start);
+  TweenHandle From(const Vec3& start);
+  TweenHandle From(const Vec4& start);
+  TweenHandle From(const Quat& start);
+
+  bool IsActive() const;
+  // Stops the tween without completing it; false if it was already gone.
+  bool Kill();
+
+ private:
+  friend class TweenService;
+  friend class SequenceHandle;
+  TweenHandle(TweenService* service, uint32_t index, uint32_t generation)
+      : _service(service), _index(index), _generation(generation) {}
+  template <typename T>
+  TweenHandle SetStart(const T& start);
+
+  TweenService* _service = nullptr;
+  uint32_t _index = 0;
+  uint32_t _generation = 0;
+};
+
+// A timeline of steps played one after another. Append starts a new step,
+// Join adds a tween to the last step (it plays alongside), AppendInterval
+// waits, AppendCallback calls. A step ends when its wait is over and all its
+// tweens have finished (or been killed). Tweens in a sequence are played by
+// it, not on their own. Build a sequence before its first Update.
+class SequenceHandle {
+ public:
+  SequenceHandle() = default;
+
+  SequenceHandle Append(TweenHandle tween);
+  SequenceHandle Join(TweenHandle tween);
+  SequenceHandle AppendInterval(float seconds);
+  SequenceHandle AppendCallback(std::function<void()> callback);
+
+  SequenceHandle SetId(std::string_view id);
+  SequenceHandle SetTarget(const void* target);
+  SequenceHandle SetTarget(const void* target, std::weak_ptr<const void> life);
+  // Runs once after the last step.
+  SequenceHandle OnComplete(std::function<void()> callback);
+
+  bool IsActive() const;
+  // Stops the sequence and its tweens without completing them.
+  bool Kill();
+
+ private:
+  friend class TweenService;
+  SequenceHandle(TweenService* service, uint32_t index, uint32_t generation)
+      : _service(service), _index(index), _generation(generation) {}
+  SequenceHandle AddTween(TweenHandle tween, bool newStep, const char* where);
+
+  TweenService* _service = nullptr;
+  uint32_t _index = 0;
+  uint32_t _generation = 0;
+};
+
+template <typename T>
+inline constexpr bool kIsTweenValue = std::is_same_v<T, float> || std::is_same_v<T, Vec2> ||
+                                      std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4> ||
+                                      std::is_same_v<T, Quat>;
+
+class TweenService {
+ public:
+  TweenService();
+  ~TweenService();
+  TweenService(const TweenService&) = delete;
+  TweenService& operator=(const TweenService&) = delete;
+
+  // A tween from the getter's value (read when it starts) to endValue over
+  // `duration` seconds; 0 jumps to the end on its first update. Quaternions
+  // turn along the shortest arc (slerp).
+  template <typename T>
+  TweenHandle To(std::type_identity_t<std::function<T()>> getter,
+                 std::type_identity_t<std::function<void(T)>> setter, const T& endValue, float duration);
+
+  SequenceHandle Sequence();
+
+  void Update(float deltaTime);
+
+  // Each returns how many tweens and sequences it stopped. A sequence's own
+  // tweens stop with it without being counted.
+  int Kill(std::string_view id);
+  int KillTarget(const void* target);
+  int KillAll();
+
+  bool IsTweening(std::string_view id) const;
+  int ActiveTweenCount() const { return _liveTweens; }  // sequences' tweens included
+  int ActiveSequenceCount() const { return _liveSequences; }
+
+  // Makes room for this many tweens and sequences at once, so a level
+  // allocates nothing while it plays; past that the service still grows.
+  void Reserve(int tweens, int sequences);
+  int TweenCapacity() const { return static_cast<int>(_tweens.size()); }
+  int SequenceCapacity() const { return static_cast<int>(_sequences.size()); }
+
+  // The ease of tweens that set none, or set Ease::Default; applied when a
+  // tween is made. Starts as OutQuad.
+  void SetDefaultEase(Ease ease);
+  Ease DefaultEase() const { return _defaultEase; }
+
+  // Where warnings about bad input go; standard error until set.
+  using WarningHandler = std::function<void(const std::string&)>;
+  void SetWarningHandler(WarningHandler handler);
+
+ private:
+  friend class TweenHandle;
+  friend class SequenceHandle;
+
+  static constexpr uint32_t kNoSequence = UINT32_MAX;
+
+  // Slots are reused; a dead slot is released and freed only between walks,
+  // so an index in the middle of a walk always names the same tween.
+  enum class SlotState : uint8_t { Free, Live, Dead, Released };
+
+  template <typename T>
+  struct Channel {
+    std::function<T()> get;
+    std::function<void(T)> set;
+    T start;  // no initialisers: they would keep the variant below from
+    T end;    // being default-constructible inside this class
+
+  };
+  using AnyChannel = std::variant<Channel<float>, Channel<Vec2>, Channel<Vec3>, Channel<Vec4>, Channel<Quat>>;
+
+  struct Tween {
+    AnyChannel channel;
+    std::string id;
+    const void* target = nullptr;
+    std::weak_ptr<const void> life;
+    bool hasLife = false;
+    std::function<void()> onComplete;
+    float duration = 0;
+    float delayLeft = 0;
+    float passTime = 0;  // time into the current pass
+    int loops = 1;
+    int pass = 0;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    bool started = false;
+    bool hasFrom = false;
+    uint32_t sequence = kNoSequence;
+    uint32_t generation = 0;
+    SlotState state = SlotState::Free;
+  };
+
+  struct SequenceStep {
+    float interval = 0;
+    std::function<void()> callback;
+    uint32_t firstMember = 0;  // into Sequence::members
+    uint32_t memberCount = 0;
+  };
+
+  struct SequenceSlot {
+    std::vector<SequenceStep> steps;
+    std::vector<TweenHandle> members;
+    std::string id;
+    const void* target = nullptr;
+    std::weak_ptr<const void> life;
+    bool hasLife = false;
+    std::function<void()> onComplete;
+    uint32_t step = 0;  // the step playing
+    bool stepBegun = false;
+    float waitLeft = 0;
+    bool started = false;
+    uint32_t generation = 0;
+    SlotState state = SlotState::Free;
+  };
+
+  // What one advance of a tween came to; leftover is the time past its end.
+  struct Advanced {
+    bool finished;
+    float leftover;
+  };
+
+  uint32_t NewTween(float duration, const char* where);
+  Tween* Find(const TweenHandle& handle);
+  const Tween* Find(const TweenHandle& handle) const;
+  SequenceSlot* Find(const SequenceHandle& handle);
+  const SequenceSlot* Find(const SequenceHandle& handle) const;
+
+  Advanced Advance(uint32_t index, float dt);
+  void AdvanceSequence(uint32_t index, float dt);
+  void Apply(Tween& tween, float progress);
+  void ApplyEnd(Tween& tween);
+  void Finish(Tween& tween);
+  void FinishSequence(SequenceSlot& sequence);
+  void MarkDead(Tween& tween);
+  void MarkDead(SequenceSlot& sequence);
+  template <typename Match>
+  int KillWhere(Match match);
+  void Sweep();
+  void ReleaseDead();
+
+  void Warn(const std::string& text) const;
+  static std::string Describe(const Tween& tween);
+  static std::string Describe(const SequenceSlot& sequence);
+
+  std::deque<Tween> _tweens;  // a deque: slots stay put while callbacks add more
+  std::deque<SequenceSlot> _sequences;
+  std::vector<uint32_t> _running;  // live and dead tweens, in the order made
+  std::vector<uint32_t> _runningSequences;
+  std::vector<uint32_t> _freeTweens;
+  std::vector<uint32_t> _freeSequences;
+  int _liveTweens = 0;
+  int _liveSequences = 0;
+  bool _walking = false;  // inside Update or Sweep: frees wait for the next Sweep
+  bool _hasDead = false;  // something was killed or finished since the last Sweep
+  Ease _defaultEase = Ease::OutQuad;
+  WarningHandler _warningHandler;
+};
+
+template <typename T>
+TweenHandle TweenService::To(std::type_identity_t<std::function<T()>> getter,
+                             std::type_identity_t<std::function<void(T)>> setter, const T& endValue,
+                             float duration) {
+  static_assert(kIsTweenValue<T>, "To: a tween's value must be float, Vec2, Vec3, Vec4 (Color) or Quat");
+  if (!getter || !setter) {
+    Warn(std::string("To: the tween has no ") + (!getter ? "getter" : "setter") + "; nothing is made");
+    return {};
+  }
+  uint32_t index = NewTween(duration, "To");
+  Tween& tween = _tweens[index];
+  tween.channel.emplace<Channel<T>>(Channel<T>{std::move(getter), std::move(setter), endValue, endValue});
+  return TweenHandle(this, index, tween.generation);
+}
+
+}  // namespace engine

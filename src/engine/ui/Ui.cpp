@@ -1,0 +1,209 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ClipPlayer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiInput.h"
+
+namespace engine {
+
+// ---- canvas helpers ----
+
+Canvas* CanvasOf(const GameObject& go) {
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    if (Canvas* c = t->gameObject().GetComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+float GroupAlpha(const GameObject& go) {
+  float a = 1;
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>())
+      if (g->enabled()) a *= g->alpha;
+  return a;
+}
+
+bool GroupInteractable(const GameObject& go) {
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>())
+      if (g->enabled() && (!g->interactable || !g->blocksRaycasts)) return false;
+  return true;
+}
+
+// ---- button and slider ----
+
+bool Button::Contains(const Vec2& p) const {
+  Vec2 s = size;
+  if (s.x <= 0 || s.y <= 0)
+    if (const Image* img = GetComponent<Image>()) s = img->size;
+  Vec3 scale = transform().lossyScale();
+  Vec2 half(std::fabs(s.x * scale.x) * 0.5f, std::fabs(s.y * scale.y) * 0.5f);
+  Vec3 c = transform().position();
+  return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y && p.y <= c.y + half.y;
+}
+
+void Button::Click() {
+  auto bindings = onClick;  // a binding may change this button
+  for (const auto& b : bindings) b.Invoke();
+}
+
+float Slider::Clamp(float v) const {
+  float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  return std::clamp(v, lo, hi);
+}
+
+float Slider::normalizedValue() const {
+  if (maxValue == minValue) return 0;
+  return (value() - minValue) / (maxValue - minValue);
+}
+
+// ---- presses ----
+
+namespace {
+Ref<Button> g_pressed;
+}
+
+Button* UiInput::ButtonAt(World& world, const Vec2& point) {
+  Button* best = nullptr;
+  int bestOrder = 0;
+  // Later buttons of the same canvas order draw over earlier ones.
+  for (Component* c : world.components()) {
+    auto* b = dynamic_cast<Button*>(c);
+    if (!b || !b->isActiveAndEnabled() || !b->interactable || b->IsDestroying()) continue;
+    Canvas* canvas = CanvasOf(b->gameObject());
+    if (!canvas || !canvas->isActiveAndEnabled()) continue;
+    if (!GroupInteractable(b->gameObject()) || !b->Contains(point)) continue;
+    if (!best || canvas->sortingOrder >= bestOrder) {
+      best = b;
+      bestOrder = canvas->sortingOrder;
+    }
+  }
+  return best;
+}
+
+bool UiInput::PointerDown(World& world, const Vec2& point) {
+  Button* b = ButtonAt(world, point);
+  g_pressed = Ref<Button>(b);
+  return b != nullptr;
+}
+
+void UiInput::PointerUp(World& world, const Vec2& point) {
+  Ref<Button> pressed = g_pressed;
+  g_pressed.Reset();
+  if (pressed && ButtonAt(world, point) == pressed.Get()) pressed->Click();
+}
+
+// ---- clip player ----
+
+Vec4 SampleTrack(const AnimTrack& track, float time) {
+  const auto& t = track.times;
+  if (time <= t.front()) return track.values.front();
+  if (time >= t.back()) return track.values.back();
+  size_t i = size_t(std::upper_bound(t.begin(), t.end(), time) - t.begin());
+  float a = t[i - 1], b = t[i];
+  bool stepped = track.property == "active" || track.property == "enabled";
+  if (stepped || b <= a) return track.values[i - 1];
+  float f = (time - a) / (b - a);
+  return glm::mix(track.values[i - 1], track.values[i], f);
+}
+
+void ApplyAnimProperty(GameObject& go, const std::string& property, const Vec4& v) {
+  Transform& t = go.transform();
+  if (property == "localPosition") t.localPosition = Vec3(v);
+  else if (property == "localScale") t.localScale = Vec3(v);
+  else if (property == "localEulerAngles") t.SetLocalEulerAngles(Vec3(v));
+  else if (property == "active") go.SetActive(v.x >= 0.5f);
+  else if (property == "alpha") {
+    if (auto* g = go.GetComponent<CanvasGroup>()) g->alpha = v.x;
+  } else if (property == "color") {
+    if (auto* img = go.GetComponent<Image>()) img->color = v;
+    else if (auto* txt = go.GetComponent<Text>()) txt->color = v;
+  } else if (property == "enabled") {
+    if (auto* cv = go.GetComponent<Canvas>()) cv->SetEnabled(v.x >= 0.5f);
+  } else if (property == "fillAmount") {
+    if (auto* img = go.GetComponent<Image>()) img->fillAmount = v.x;
+  } else if (property == "value") {
+    if (auto* s = go.GetComponent<Slider>()) s->SetValue(v.x);
+  }
+}
+
+const AnimClip* ClipPlayer::Find(const std::string& name) const {
+  for (const auto& c : clips)
+    if (c && c->name == name) return c.get();
+  return nullptr;
+}
+
+void ClipPlayer::Start() {
+  if (!playOnStart.empty()) Play(playOnStart);
+}
+
+void ClipPlayer::Play(const std::string& name) {
+  const AnimClip* clip = Find(name);
+  if (!clip) {
+    Log::Warning("no clip \"" + name + "\" on " + transform().Path());
+    return;
+  }
+  if (_playing == clip) return;
+  Log::Info("play clip \"" + name + "\" on " + transform().Path());
+  _playing = clip;
+  _time = 0;
+  Apply(*clip, 0);
+  FireEvents(*clip, -1, 0);
+}
+
+void ClipPlayer::Stop(const std::string& name) {
+  if (_playing && _playing->name == name) _playing = nullptr;
+}
+
+void ClipPlayer::Stop() { _playing = nullptr; }
+
+bool ClipPlayer::IsPlaying(const std::string& name) const { return _playing && _playing->name == name; }
+
+void ClipPlayer::Apply(const AnimClip& clip, float time) {
+  for (const auto& track : clip.tracks) {
+    Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
+    if (t) ApplyAnimProperty(t->gameObject(), track.property, SampleTrack(track, time));
+  }
+}
+
+void ClipPlayer::FireEvents(const AnimClip& clip, float from, float to) {
+  for (const auto& e : clip.events) {
+    if (!(e.time > from && e.time <= to)) continue;
+    Transform* t = e.path.empty() ? &transform() : transform().Find(e.path);
+    if (!t) {
+      Log::Warning("clip \"" + clip.name + "\": no object \"" + e.path + "\" below " + transform().Path());
+      continue;
+    }
+    CallBinding{Ref<GameObject>(&t->gameObject()), e.className, e.operation}.Invoke();
+    if (_playing != &clip) return;  // the event started another clip
+  }
+}
+
+void ClipPlayer::AnimationStep(float dt) {
+  if (!_playing) return;
+  const AnimClip& clip = *_playing;
+  float from = _time;
+  float to = _time + dt;
+  if (clip.loop && clip.length > 0) {
+    while (to > clip.length) {
+      FireEvents(clip, from, clip.length);
+      if (_playing != &clip) return;
+      to -= clip.length;
+      from = -1e-6f;
+    }
+    _time = to;
+    Apply(clip, _time);
+    FireEvents(clip, from, to);
+    return;
+  }
+  _time = std::min(to, clip.length);
+  Apply(clip, _time);
+  FireEvents(clip, from, _time);
+  if (_playing == &clip && _time >= clip.length) _playing = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+// Presses on the on-screen controls: the topmost interactable button under
+// the pointer takes the press, and is clicked when released over it.
+#pragma once
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class World;
+class Button;
+
+class UiInput {
+ public:
+  // True when a button took the press (the scene behind then gets no tap).
+  static bool PointerDown(World& world, const Vec2& point);
+  static void PointerUp(World& world, const Vec2& point);
+  // The topmost interactable button under a point, or nullptr.
+  static Button* ButtonAt(World& world, const Vec2& point);
+};
+
+}  // namespace engine

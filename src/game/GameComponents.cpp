@@ -1,0 +1,33 @@
+#include "game/GameComponents.h"
+
+#include "engine/core/EngineComponents.h"
+#include "game/cooking/CookingManager.h"
+#include "game/audience/AudienceComponents.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/Timer.h"
+#include "game/core/Transition.h"
+#include "game/eater/EaterComponents.h"
+#include "game/ui/ScrollDetect.h"
+#include "game/ui/UIController.h"
+
+namespace game {
+
+engine::Ref<ScrollDetect> ScrollDetect::Instance;
+engine::Ref<CookingManager> CookingManager::instance;
+
+void RegisterGameComponents() {
+  engine::RegisterEngineComponents();
+  using engine::ComponentRegistry;
+  ComponentRegistry::Add<GameManager>();
+  ComponentRegistry::Add<Timer>();
+  ComponentRegistry::Add<Transition>();
+  ComponentRegistry::Add<Loader>();
+  ComponentRegistry::Add<AudioManager>();
+  ComponentRegistry::Add<UIController>();
+  ComponentRegistry::Add<ScrollDetect>();
+  RegisterEaterComponents();
+  RegisterAudienceComponents();
+}
+
+}  // namespace game

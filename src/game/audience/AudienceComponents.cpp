@@ -1,0 +1,7 @@
+#include "game/audience/AudienceComponents.h"
+
+namespace game {
+
+void RegisterAudienceComponents() {}
+
+}  // namespace game

@@ -1,0 +1,63 @@
+#include "game/core/KestovaKey.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace game {
+
+namespace {
+struct Keys {
+  bool loaded = false;
+  std::string ios;      // this build ships no iOS key
+  std::string android;
+};
+Keys& Held() {
+  static Keys keys;
+  return keys;
+}
+
+std::string FromSettingsFile() {
+  if (!engine::World::HasCurrent() || engine::World::Current().dataDir().empty()) return "";
+  std::string path = engine::World::Current().dataDir() + "/settings.json";
+  std::ifstream in(path);
+  if (!in) return "";
+  auto doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object()) {
+    engine::Log::Warning(path + " is not a settings object; its advertising key is ignored");
+    return "";
+  }
+  auto it = doc.find("adsKey");
+  if (it == doc.end()) return "";
+  if (!it->is_string()) {
+    engine::Log::Warning(path + ": \"adsKey\" must be a text");
+    return "";
+  }
+  return it->get<std::string>();
+}
+
+void Load() {
+  Keys& k = Held();
+  if (k.loaded) return;
+  k.loaded = true;
+  const char* env = std::getenv("FEAST_ADS_KEY");
+  k.android = env && *env ? std::string(env) : FromSettingsFile();
+}
+}  // namespace
+
+const std::string& KestovaKey::SECRET_IOS() {
+  Load();
+  return Held().ios;
+}
+
+const std::string& KestovaKey::SECRET_ANDROID() {
+  Load();
+  return Held().android;
+}
+
+void KestovaKey::Reload() { Held() = Keys{}; }
+
+}  // namespace game

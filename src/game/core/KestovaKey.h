@@ -1,0 +1,17 @@
+// The advertising and analytics kit's application keys. They are settings,
+// not part of the code: the Android key comes from the FEAST_ADS_KEY
+// environment variable or from "adsKey" in settings.json in the data folder.
+#pragma once
+#include <string>
+
+namespace game {
+
+class KestovaKey {
+ public:
+  static const std::string& SECRET_IOS();
+  static const std::string& SECRET_ANDROID();
+  // Reads the settings again (after the data folder is known, and in tests).
+  static void Reload();
+};
+
+}  // namespace game

@@ -1,0 +1,102 @@
+// The test world: a world over the shipped content or a small content
+// folder written by the test, stepped with a fixed delta, with the log
+// captured and the pointer pressed at screen points.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/GameComponents.h"
+#include "game/core/GameManager.h"
+
+namespace test {
+
+// A throwaway folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/feast-test-XXXXXX";
+    path = ::mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  void Write(const std::string& file, const std::string& text) const {
+    auto full = std::filesystem::path(path) / file;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full) << text;
+  }
+  std::string path;
+};
+
+inline std::string ShippedContent() { return FEAST_CONTENT_DIR; }
+
+// Copies the shipped content so a test can change a file of it.
+inline void CopyShippedContent(const TempDir& dir) {
+  std::filesystem::copy(ShippedContent(), dir.path, std::filesystem::copy_options::recursive);
+}
+
+class TestWorld {
+ public:
+  explicit TestWorld(const std::string& contentDir = ShippedContent(), const std::string& dataDir = "",
+                     uint64_t seed = 1) {
+    game::RegisterGameComponents();
+    engine::Log::ClearCaptured();
+    engine::WorldConfig config;
+    config.contentDir = contentDir;
+    config.dataDir = dataDir;
+    config.seed = seed;
+    world = std::make_unique<engine::World>(std::move(config));
+  }
+  ~TestWorld() {
+    world.reset();
+    game::GameManager::Instance.Reset();
+  }
+
+  engine::World& operator*() { return *world; }
+  engine::World* operator->() { return world.get(); }
+
+  bool Load(int buildIndex) { return world->LoadSceneNow(buildIndex); }
+  void Step(int frames = 1, float dt = kDt) {
+    for (int i = 0; i < frames; ++i) world->Step(dt);
+  }
+  // Steps until the game time has reached t (within a frame).
+  void StepUntil(double t, float dt = kDt) {
+    while (world->time() < t - 1e-5) world->Step(dt);
+  }
+  void StepSeconds(double s) { StepUntil(world->time() + s); }
+  // A press at a screen point this frame and a release the next.
+  void Tap(float x, float y) {
+    engine::PointerState down;
+    down.down = down.held = true;
+    down.position = {x, y};
+    world->Step(kDt, down);
+    engine::PointerState up;
+    up.up = true;
+    up.position = {x, y};
+    world->Step(kDt, up);
+  }
+  // Game time of the first captured line containing the text, or -1.
+  static double TimeOfLog(const std::string& part) {
+    for (const auto& l : engine::Log::Captured())
+      if (l.text.find(part) != std::string::npos) return l.time;
+    return -1;
+  }
+  static int CountLog(const std::string& part) {
+    int n = 0;
+    for (const auto& l : engine::Log::Captured()) n += l.text.find(part) != std::string::npos;
+    return n;
+  }
+
+  static constexpr float kDt = 1.0f / 60.0f;
+  std::unique_ptr<engine::World> world;
+};
+
+}  // namespace test
