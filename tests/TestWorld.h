@@ -67,9 +67,9 @@ class TestWorld {
   void Step(int frames = 1, float dt = kDt) {
     for (int i = 0; i < frames; ++i) world->Step(dt);
   }
-  // Steps until the game time has reached t (within a frame).
+  // Steps to the last frame whose game time is not past t.
   void StepUntil(double t, float dt = kDt) {
-    while (world->time() < t - 1e-5) world->Step(dt);
+    while (world->time() + dt <= t + 1e-5) world->Step(dt);
   }
   void StepSeconds(double s) { StepUntil(world->time() + s); }
   // A press at a screen point this frame and a release the next.

@@ -185,7 +185,17 @@ std::string SimResult::Line() const {
 
 static constexpr double kSlack = 1e-5;
 
-Session::Session(const SimOptions& options) : _options(options) {
+// The stars a player sees lit on the completed screen.
+static int LitStars(engine::World& world) {
+  game::FinalBar* bar = world.FindObjectOfType<game::FinalBar>(true);
+  if (!bar || !bar->gameObject().activeInHierarchy()) return 0;
+  int lit = 0;
+  for (const auto& star : {bar->star1, bar->star2, bar->star3})
+    lit += star && star->gameObject().activeInHierarchy() && star->transform().localScale.x > 0.5f;
+  return lit;
+}
+
+Session::Session(const SimOptions& options, std::unique_ptr<engine::AudioDevice> audio) : _options(options) {
   game::RegisterGameComponents();
   std::string data = options.dataDir;
   if (data.empty()) {
@@ -203,6 +213,7 @@ Session::Session(const SimOptions& options) : _options(options) {
   config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   config.dataDir = data;
   config.seed = options.seed;
+  config.audio = std::move(audio);
   _world = std::make_unique<engine::World>(std::move(config));
   if (!_world->content().errors().empty()) return;
   _tapDone.assign(options.taps.size(), false);
@@ -281,7 +292,7 @@ SimResult Session::Result() const {
   }
   if (_bot) {
     r.withCounters = true;
-    r.stars = game::FinalBar::Instance ? game::FinalBar::Instance->LitStars() : 0;
+    r.stars = LitStars(*_world);
     r.viewers = game::ViewerController::Instance ? game::ViewerController::Instance->viewerCount : 0;
     r.mood = game::BarController::Instance ? game::BarController::Instance->Value() : 0;
     r.eaten = game::PlayerControllerV2::Instance ? game::PlayerControllerV2::Instance->bitten : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Bots.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/World.h"
 
 namespace app {
@@ -63,7 +64,9 @@ struct SimResult {
 // with real frame deltas and pointer input; the simulator with a fixed delta.
 class Session {
  public:
-  explicit Session(const SimOptions& options);
+  // The world plays its sounds through the device given (the desktop's
+  // sound card); without one, through the silent device.
+  explicit Session(const SimOptions& options, std::unique_ptr<engine::AudioDevice> audio = nullptr);
   ~Session();
   bool ok() const { return _ok; }
   engine::World& world() { return *_world; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Run {
+struct SimRun {
   int code;
   std::string out, err;
   std::string Last() const {
@@ -21,14 +21,14 @@ struct Run {
   }
 };
 
-Run Sim(std::vector<std::string> args) {
+SimRun Sim(std::vector<std::string> args) {
   std::ostringstream out, err;
   int code = app::RunSimulator(args, out, err);
   return {code, out.str(), err.str()};
 }
 
 TEST(Simulator, CompletedScreenComesUpAtOnePointThree) {
-  Run r = Sim({"--scene", "1", "--call", "GameManager.StartGame@0", "--call", "GameManager.LevelCompleted@1.0",
+  SimRun r = Sim({"--scene", "1", "--call", "GameManager.StartGame@0", "--call", "GameManager.LevelCompleted@1.0",
                "--seconds", "2", "--log"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.Last(), "result: scene=1 state=completed caption=\"Level 1\" time=2.00 frames=120");
@@ -36,7 +36,7 @@ TEST(Simulator, CompletedScreenComesUpAtOnePointThree) {
 }
 
 TEST(Simulator, FailedScreenComesUpAtTwoPointTwo) {
-  Run r = Sim({"--scene", "1", "--call", "GameManager.StartGame@0", "--call", "GameManager.GameOver@1.0",
+  SimRun r = Sim({"--scene", "1", "--call", "GameManager.StartGame@0", "--call", "GameManager.GameOver@1.0",
                "--seconds", "3", "--log"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.Last(), "result: scene=1 state=failed caption=\"Level 1\" time=3.00 frames=180");
@@ -45,16 +45,16 @@ TEST(Simulator, FailedScreenComesUpAtTwoPointTwo) {
 
 TEST(Simulator, NextLevelIsSavedAndTheNextStartResumesThere) {
   test::TempDir data;
-  Run a = Sim({"--scene", "1", "--call", "Transition.NextLevel@0.5", "--seconds", "1", "--data", data.path});
+  SimRun a = Sim({"--scene", "1", "--call", "Transition.NextLevel@0.5", "--seconds", "1", "--data", data.path});
   EXPECT_EQ(a.Last(), "result: scene=2 state=waiting caption=\"Level 2\" time=1.00 frames=60");
-  Run b = Sim({"--scene", "0", "--seconds", "1", "--data", data.path});
+  SimRun b = Sim({"--scene", "0", "--seconds", "1", "--data", data.path});
   EXPECT_EQ(b.Last(), "result: scene=2 state=waiting caption=\"Level 2\" time=1.00 frames=60");
-  Run fresh = Sim({"--frames", "10"});
+  SimRun fresh = Sim({"--frames", "10"});
   EXPECT_EQ(fresh.Last(), "result: scene=1 state=waiting caption=\"Level 1\" time=0.17 frames=10");
 }
 
 TEST(Simulator, TapOnTheStartScreenStartsTheLevel) {
-  Run r = Sim({"--scene", "2", "--tap", "270,600@0.5", "--seconds", "1"});
+  SimRun r = Sim({"--scene", "2", "--tap", "270,600@0.5", "--seconds", "1"});
   EXPECT_EQ(r.Last(), "result: scene=2 state=playing caption=\"Level 2\" time=1.00 frames=60");
 }
 
@@ -74,23 +74,23 @@ TEST(Simulator, BadArgumentsGetUsageAndCodeTwo) {
       {"--what"},
   };
   for (const auto& args : bad) {
-    Run r = Sim(args);
+    SimRun r = Sim(args);
     EXPECT_EQ(r.code, 2) << args[0];
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << args[0];
   }
-  Run r = Sim({"--call", "GameManager.Fly@0"});
+  SimRun r = Sim({"--call", "GameManager.Fly@0"});
   EXPECT_NE(r.err.find("GameManager has no operation \"Fly\""), std::string::npos) << r.err;
 }
 
 TEST(Simulator, SceneThatIsNotInTheBuildFailsCleanly) {
-  Run r = Sim({"--scene", "99", "--seconds", "1"});
+  SimRun r = Sim({"--scene", "99", "--seconds", "1"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no scene with build index 99"), std::string::npos) << r.err;
 }
 
 TEST(Simulator, SameSeedSameRun) {
-  Run a = Sim({"--scene", "1", "--seed", "5", "--seconds", "2", "--log"});
-  Run b = Sim({"--scene", "1", "--seed", "5", "--seconds", "2", "--log"});
+  SimRun a = Sim({"--scene", "1", "--seed", "5", "--seconds", "2", "--log"});
+  SimRun b = Sim({"--scene", "1", "--seed", "5", "--seconds", "2", "--log"});
   EXPECT_EQ(a.out, b.out);
 }
 

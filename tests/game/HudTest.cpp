@@ -54,9 +54,12 @@ TEST_F(Hud, CoinPulseRestartsFromTheCurrentScaleAndSettlesAtOne) {
   ui->AddCoin(4);
   w->Step();
   EXPECT_GE(t.localScale.x, mid);  // grows on from where the first pulse was
-  w->StepSeconds(0.16);
-  EXPECT_NEAR(t.localScale.x, 1.2f, 0.02f);
-  w->StepSeconds(0.25);
+  float peak = 0;
+  for (int i = 0; i < 30; ++i) {
+    w->Step();
+    peak = std::max(peak, t.localScale.x);
+  }
+  EXPECT_NEAR(peak, 1.2f, 0.005f);
   EXPECT_FLOAT_EQ(t.localScale.x, 1.0f);
   EXPECT_EQ(ui->counterText->text, "7");
   ui->AddCoin(0);

@@ -106,9 +106,12 @@ TEST_F(LevelFlow, FailedScreenComesUpAfterOnePointTwoSecondsWithItsCaption) {
   EXPECT_TRUE(FailedShown());
   EXPECT_TRUE(ui().levelFailed->gameObject().activeInHierarchy());
   // The caption pulses up to 1.2 and settles back at 1.
-  w->StepSeconds(0.3);
-  EXPECT_NEAR(ui().levelFailed->transform().localScale.x, 1.2f, 0.02f);
-  w->StepSeconds(0.35);
+  float peak = 0;
+  for (int i = 0; i < 45; ++i) {
+    w->Step();
+    peak = std::max(peak, ui().levelFailed->transform().localScale.x);
+  }
+  EXPECT_NEAR(peak, 1.2f, 0.005f);
   EXPECT_FLOAT_EQ(ui().levelFailed->transform().localScale.x, 1.0f);
   auto lines = AnalyticsLines(data.path);
   EXPECT_EQ(CountContaining(lines, "\"level_failed\""), 1);
@@ -127,11 +130,11 @@ TEST_F(LevelFlow, NoTweenOfALevelRunsAfterItsSceneIsUnloaded) {
   (*w)->tweens().To<float>([] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 5.0f);
   TweenScale(caption->transform(), Vec3(3), 5.0f);
   w->Step();
-  int before = setterCalls;
-  EXPECT_GT(before, 0);
+  EXPECT_GT(setterCalls, 0);
   (*w)->LoadScene(2);
-  w->Step();
+  w->Step();  // tweens still run in the frame that asks for the change
   EXPECT_EQ((*w)->ActiveBuildIndex(), 2);
+  int before = setterCalls;
   w->StepSeconds(1);
   EXPECT_EQ(setterCalls, before);
 }

@@ -66,9 +66,17 @@ class Animator : public Component {
   void OnEnable() override;  // re-enabling restarts at the default state
   void AnimationStep(float deltaTime) override;
 
+  Animator();
   ~Animator() override;
 
  private:
+  bool FireEvent(const AnimEvent& e);
+  bool FireEntryEvents();
+  bool FireEvents(double from, double to);
+  bool TakeTransitions(int& switches);
+  void ApplyPose();
+  void SolveIK();
+
   struct Impl;
   std::unique_ptr<Impl> _impl;
 };

@@ -1,5 +1,6 @@
 #include "engine/core/EngineComponents.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -24,6 +25,7 @@ void RegisterEngineComponents() {
   ComponentRegistry::Add<Button>();
   ComponentRegistry::Add<Slider>();
   ComponentRegistry::Add<ClipPlayer>();
+  ComponentRegistry::Add<Animator>();
 }
 
 }  // namespace engine

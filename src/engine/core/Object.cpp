@@ -36,8 +36,9 @@ void GameObject::Attach(Component* c) {
   if (_world) _world->RegisterComponent(c);
 }
 
-Component* GameObject::AddComponentOwned(std::unique_ptr<Component> component) {
+Component* GameObject::AddComponentOwned(std::unique_ptr<Component> component, const ClassInfoBase* info) {
   Component* raw = component.get();
+  if (info) raw->_info = info;
   if (!raw->_info) FailMissingReference("component class description");
   _components.push_back(std::move(component));
   Attach(raw);

@@ -112,7 +112,8 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
-  Component* AddComponentOwned(std::unique_ptr<Component> component);
+  // Adds a component made elsewhere (scene loading) with its class description.
+  Component* AddComponentOwned(std::unique_ptr<Component> component, const ClassInfoBase* info = nullptr);
 
  private:
   friend class World;

@@ -257,7 +257,7 @@ void SceneBuilder::ReadComponent(const json& j, GameObject& go, Scope& scope) {
   }
   std::unique_ptr<Component> comp = info->create();
   Component& c = *comp;
-  go.AddComponentOwned(std::move(comp));
+  go.AddComponentOwned(std::move(comp), info);
   for (auto& [key, v] : j.items()) {
     if (key == "type") continue;
     const std::string where = here + ": " + type + "." + key;

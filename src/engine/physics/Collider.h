@@ -19,6 +19,8 @@ class Collider : public Component {
   virtual bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
   // A bounding sphere in world space, for contacts.
   virtual float BoundingRadius() const = 0;
+  // From the shape's centre down to its lowest point, for resting on surfaces.
+  virtual float HalfHeight() const = 0;
   Vec3 WorldCenter() const { return transform().TransformPoint(center); }
   Rigidbody* attachedRigidbody() const;
 
@@ -36,6 +38,7 @@ class SphereCollider : public Collider {
   float WorldRadius() const;
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
   float BoundingRadius() const override { return WorldRadius(); }
+  float HalfHeight() const override;
 };
 
 class BoxCollider : public Collider {
@@ -45,6 +48,7 @@ class BoxCollider : public Collider {
   Vec3 size{1, 1, 1};
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
   float BoundingRadius() const override;
+  float HalfHeight() const override;
   // Is a world point inside the box?
   bool Contains(const Vec3& world) const;
 };
@@ -60,6 +64,7 @@ class CapsuleCollider : public Collider {
   float height = 2;
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
   float BoundingRadius() const override;
+  float HalfHeight() const override;
 };
 
 struct Collision {

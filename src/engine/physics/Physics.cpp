@@ -87,6 +87,10 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) co
   return true;
 }
 
+float SphereCollider::HalfHeight() const { return WorldRadius(); }
+float BoxCollider::HalfHeight() const { return size.y * 0.5f * std::fabs(transform().lossyScale().y); }
+float CapsuleCollider::HalfHeight() const { return height * 0.5f * std::fabs(transform().lossyScale().y); }
+
 float BoxCollider::BoundingRadius() const { return glm::length(size * glm::abs(transform().lossyScale())) * 0.5f; }
 
 bool BoxCollider::Contains(const Vec3& world) const {
@@ -203,10 +207,11 @@ void Physics::Step(float dt) {
     Vec3 pos = t.position();
     Vec3 next = pos + b->velocity * dt;
     Collider* own = b->GetComponent<Collider>();
-    float radius = own ? own->BoundingRadius() * 0.5f : 0.05f;
+    float half = own ? own->HalfHeight() : 0.0f;
+    float lift = own ? own->WorldCenter().y - pos.y : 0.0f;  // centre above the object's origin
     if (b->velocity.y <= 0) {
-      Ray down{pos + Vec3(0, radius, 0), Vec3(0, -1, 0)};
-      float reach = radius * 2 + std::max(0.0f, pos.y - next.y);
+      Ray down{Vec3(pos.x, pos.y + lift, pos.z), Vec3(0, -1, 0)};
+      float reach = half + std::max(0.0f, pos.y - next.y) + 0.01f;
       float bestDist = reach;
       bool ground = false;
       for (Collider* c : _colliders) {
@@ -219,8 +224,8 @@ void Physics::Step(float dt) {
       }
       if (ground) {
         float groundY = down.origin.y - bestDist;
-        if (next.y - radius <= groundY) {
-          next.y = groundY + radius;
+        if (next.y + lift - half <= groundY) {
+          next.y = groundY + half - lift;
           b->velocity = Vec3(b->velocity.x * 0.8f, 0, b->velocity.z * 0.8f);
           b->resting = glm::length(b->velocity) < 0.01f;
         }

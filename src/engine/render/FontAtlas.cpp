@@ -110,6 +110,43 @@ void BakeBox(float em, int padding, int edge, float slope, Glyph& glyph, Bitmap&
   glyph.missing = true;
 }
 
+void BakeGlyph(const stbtt_fontinfo& font, float scale, int fontGlyph, int padding, int edge, float slope,
+               Glyph& glyph, Bitmap& bitmap) {
+  int advance = 0, bearing = 0;
+  stbtt_GetGlyphHMetrics(&font, fontGlyph, &advance, &bearing);
+  glyph.advance = advance * scale;
+  int xoff = 0, yoff = 0;
+  unsigned char* sdf = stbtt_GetGlyphSDF(&font, scale, fontGlyph, padding, static_cast<unsigned char>(edge), slope,
+                                         &bitmap.width, &bitmap.height, &xoff, &yoff);
+  if (!sdf) {
+    bitmap = {};  // a blank glyph (space): advance only
+    return;
+  }
+  bitmap.values.assign(sdf, sdf + size_t(bitmap.width) * bitmap.height);
+  stbtt_FreeSDF(sdf, nullptr);
+  glyph.offset = {float(xoff), float(yoff)};
+}
+
+constexpr int kMaxAtlasHeight = 8192;
+
+// Packs the bitmaps one texel apart into the shortest power-of-two height
+// that holds them all; 0 when even the tallest atlas is too small.
+int Pack(const std::vector<Bitmap>& bitmaps, int width, std::vector<stbrp_rect>& rects) {
+  rects.assign(bitmaps.size(), stbrp_rect{});
+  for (size_t i = 0; i < bitmaps.size(); ++i) {
+    rects[i].id = int(i);
+    rects[i].w = bitmaps[i].width ? bitmaps[i].width + 1 : 0;
+    rects[i].h = bitmaps[i].height ? bitmaps[i].height + 1 : 0;
+  }
+  std::vector<stbrp_node> nodes(width);
+  for (int height = 64; height <= kMaxAtlasHeight; height *= 2) {
+    stbrp_context context;
+    stbrp_init_target(&context, width, height, nodes.data(), int(nodes.size()));
+    if (stbrp_pack_rects(&context, rects.data(), int(rects.size()))) return height;
+  }
+  return 0;
+}
+
 }  // namespace
 
 struct FontAtlas::Face {
@@ -217,46 +254,22 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, s
       glyph.face = faceIndex;
       glyph.fontGlyph = fontGlyph;
       glyph.emoji = face.emoji;
-      int advance = 0, bearing = 0;
-      stbtt_GetGlyphHMetrics(&face.info, fontGlyph, &advance, &bearing);
-      glyph.advance = advance * face.scale;
       Bitmap bitmap;
-      int xoff = 0, yoff = 0;
-      unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, face.scale, fontGlyph, padding, kSdfEdge,
-                                             atlas->_sdfSlope, &bitmap.width, &bitmap.height, &xoff, &yoff);
-      if (sdf) {
-        bitmap.values.assign(sdf, sdf + size_t(bitmap.width) * bitmap.height);
-        stbtt_FreeSDF(sdf, nullptr);
-        glyph.offset = {float(xoff), float(yoff)};
-      } else {
-        bitmap = {};  // blank glyph (space): advance only
-      }
+      BakeGlyph(face.info, face.scale, fontGlyph, padding, kSdfEdge, atlas->_sdfSlope, glyph, bitmap);
       atlas->_glyphs.push_back(glyph);
       bitmaps.push_back(std::move(bitmap));
     }
     if (!anyFace) atlas->_missing.push_back(cp);
   }
 
-  // Pack, one texel apart, into the shortest power-of-two height that holds them.
-  std::vector<stbrp_rect> rects(bitmaps.size());
-  for (size_t i = 0; i < bitmaps.size(); ++i) {
-    rects[i].id = int(i);
-    rects[i].w = bitmaps[i].width ? bitmaps[i].width + 1 : 0;
-    rects[i].h = bitmaps[i].height ? bitmaps[i].height + 1 : 0;
-  }
   const int width = settings.atlasWidth;
-  std::vector<stbrp_node> nodes(width);
-  int height = 64;
-  for (;; height *= 2) {
-    if (height > 8192) {
-      error = "font atlas: " + std::to_string(bitmaps.size()) + " glyphs at " +
-              std::to_string(int(settings.pixelSize)) + " px do not fit in " + std::to_string(width) +
-              "x8192; bake fewer code points or a smaller size";
-      return nullptr;
-    }
-    stbrp_context context;
-    stbrp_init_target(&context, width, height, nodes.data(), int(nodes.size()));
-    if (stbrp_pack_rects(&context, rects.data(), int(rects.size()))) break;
+  std::vector<stbrp_rect> rects;
+  int height = Pack(bitmaps, width, rects);
+  if (height == 0) {
+    error = "font atlas: " + std::to_string(bitmaps.size()) + " glyphs at " +
+            std::to_string(int(settings.pixelSize)) + " px do not fit in " + std::to_string(width) + "x" +
+            std::to_string(kMaxAtlasHeight) + "; bake fewer code points or a smaller size";
+    return nullptr;
   }
   atlas->_width = width;
   atlas->_height = height;

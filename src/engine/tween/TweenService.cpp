@@ -331,6 +331,10 @@ void TweenService::Update(float deltaTime) {
     Warn("Update: delta " + Number(deltaTime) + " is not a time in seconds; frame skipped");
     return;
   }
+  if (_walking) {
+    Warn("Update: called from a tween's own setter or callback; ignored");
+    return;
+  }
   _walking = true;
   // Only what existed when the walk began runs in it; tweens and sequences
   // made by callbacks wait for the next Update.

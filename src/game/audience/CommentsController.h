@@ -18,6 +18,7 @@
 namespace game {
 
 class CommentMovement;
+class CookingManager;
 class ObjectPooling;
 class TargetFood;
 
@@ -91,16 +92,23 @@ class CommentsController : public engine::Component {
   void SpawnCookedFoodComment(CommentMovement& comment, const std::vector<std::string>& comments);
   engine::Routine IncreaceFoodCommentSpawnCount();
 
+  void ListenToFoodComments();
+  void StopRequestTimers();
   void RestartRequestTimer();
   void OpenRequest(const std::string& foodName);
   void BackToFriendlyChat();
+  void SpawnPhaseComment(CookingManager& cm);
+  engine::GameObject* TakeCard();
   void PlaceCard(engine::GameObject& card);
   std::string BuildEmoji(const std::vector<std::string>* source);
-  const std::string& Draw(const std::vector<std::string>& list, const char* fieldName);
+  static const std::string& Draw(const std::vector<std::string>& list);
   bool CookingButNotEating() const;
   void FlashLightRed();
 
   std::vector<std::string> _requestComments;  // the one-line request array
+  bool _listening = false;                    // FoodCommentEvent is handled
+  int _timerGeneration = 0;                   // bumped whenever request timers stop
+  bool _insideRequestTimer = false;           // the time-out judgement is running
 };
 
 }  // namespace game

@@ -10,7 +10,6 @@ class ScrollDetect : public engine::Component {
   static constexpr const char* kClassName = "ScrollDetect";
   static engine::Ref<ScrollDetect> Instance;
   bool isScrollBarEnable = false;  // the panel is up: the chat stays silent
-  bool isScrollBarEnable = false;  // the panel is up: the chat waits and the eater takes no taps
   void Awake() override {
     if (!Instance) Instance = this;
   }

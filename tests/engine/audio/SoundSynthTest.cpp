@@ -173,6 +173,8 @@ struct LoopCase {
   std::function<AudioClipData()> make;
 };
 
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.what; }
+
 class LoopJoin : public ::testing::TestWithParam<LoopCase> {};
 
 // Played end to end, the last sample runs into the first like any other
@@ -211,6 +213,8 @@ struct ToneCase {
   const char* wave;
   double hz;
 };
+
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.wave << " " << c.hz << " Hz"; }
 
 class Oscillator : public ::testing::TestWithParam<ToneCase> {};
 
@@ -283,6 +287,8 @@ struct BadRecipe {
   const char* patch;     // JSON patch applied to a good recipe
   const char* expected;  // the end of the error message, after the file and the clip
 };
+
+void PrintTo(const BadRecipe& c, std::ostream* os) { *os << c.what; }
 
 class MalformedRecipe : public ::testing::TestWithParam<BadRecipe> {};
 
@@ -371,6 +377,8 @@ struct BadFile {
   const char* text;      // nullptr: no file at all
   const char* expected;  // what follows the file's path in the message
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 
 class MalformedSoundFile : public ::testing::TestWithParam<BadFile> {};
 

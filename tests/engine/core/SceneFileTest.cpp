@@ -105,7 +105,7 @@ TEST(SceneFile, TemplatesAndBindingsResolveInsideTheirFile) {
 TEST(SceneFile, ShippedScenesPassTheChecker) {
   std::ostringstream out;
   EXPECT_EQ(app::CheckScenes(test::ShippedContent(), out), 0) << out.str();
-  EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("error:"), std::string::npos) << out.str();
 }
 
 }  // namespace

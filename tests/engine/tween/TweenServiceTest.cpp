@@ -322,15 +322,29 @@ TEST_F(TweenTest, CallbacksChangingTweensDuringAWalk) {
 }
 
 TEST_F(TweenTest, SetterThatKillsItsOwnTweenStopsIt) {
-  Probe& p = probes.emplace_back();
-  TweenHandle self;
-  self = tweens.To<float>([&] { return p.value; }, [&](float v) { p.value = v; ++p.sets; if (v >= 0.5f) self.Kill(); }, 1.0f, 1.0f)
-             .SetEase(Ease::Linear)
-             .OnComplete([&] { ++p.completions; });
-  Run(2, 0.25f);
-  EXPECT_EQ(p.sets, 2);
-  EXPECT_EQ(p.completions, 0);
-  EXPECT_EQ(tweens.ActiveTweenCount(), 0);
+  // Halfway, and on the end value itself: either way it never completes.
+  const struct {
+    float killAt;
+    int sets;
+  } cases[] = {{0.5f, 2}, {1.0f, 4}};
+  for (const auto& c : cases) {
+    Probe& p = probes.emplace_back();
+    TweenHandle self;
+    self = tweens
+               .To<float>([&] { return p.value; },
+                          [&](float v) {
+                            p.value = v;
+                            ++p.sets;
+                            if (v >= c.killAt) self.Kill();
+                          },
+                          1.0f, 1.0f)
+               .SetEase(Ease::Linear)
+               .OnComplete([&] { ++p.completions; });
+    Run(2, 0.25f);
+    EXPECT_EQ(p.sets, c.sets) << c.killAt;
+    EXPECT_EQ(p.completions, 0) << c.killAt;
+    EXPECT_EQ(tweens.ActiveTweenCount(), 0) << c.killAt;
+  }
 }
 
 TEST_F(TweenTest, DestroyedObjectDropsItsTweenSilently) {
@@ -535,6 +549,9 @@ TEST_F(TweenTest, BadInputIsReportedAndNothingBreaks) {
        }, "999 is not an ease"},
       {"negative delta", [](TweenService& s, float&) { s.Update(-1); }, "Update: delta -1"},
       {"not-a-number delta", [](TweenService& s, float&) { s.Update(std::nanf("")); }, "Update: delta nan"},
+      {"update from a callback", [](TweenService& s, float& v) {
+         s.To<float>([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.1f).OnComplete([&s] { s.Update(1); });
+       }, "Update: called from a tween's own setter or callback"},
       {"empty id", [](TweenService& s, float&) { s.Kill(""); }, "Kill: the id is empty"},
       {"null target", [](TweenService& s, float&) { s.KillTarget(nullptr); }, "KillTarget: the target is null"},
       {"negative reserve", [](TweenService& s, float&) { s.Reserve(-5, 1); }, "Reserve: counts must not be negative"},

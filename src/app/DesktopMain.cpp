@@ -1,0 +1,283 @@
+// feast: the game in a window. It takes the simulator's options (a scene,
+// a seed, a bot, a data folder, scripted taps) and a few of its own:
+//   --screenshot FILE       draw the last frame of the run to a PNG and quit
+//   --frames DIR --every S  draw a PNG every S seconds of game time
+//   --print-foods           say where the foods on the table are on screen
+//   --size WxH              the window's size at start
+// Pictures are drawn with a fixed frame delta (--dt, 1/60 s by default), so
+// they show exactly the game state the simulator reaches with the same
+// options; at exit the game prints the simulator's result line.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "app/Bots.h"
+#include "app/Simulator.h"
+#include "engine/backend/desktop/DesktopWindow.h"
+#include "engine/backend/desktop/OpenALAudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/gl/ContentTexts.h"
+#include "engine/render/gl/GlRenderer.h"
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/core/ClassInfo.h"
+#define DEVONLY_REGISTER() do { engine::ComponentRegistry::Add<engine::MeshRenderer>(); engine::ComponentRegistry::Add<engine::SkinnedMesh>(); engine::ComponentRegistry::Add<engine::ParticleEffect>(); engine::ComponentRegistry::Add<engine::Light>(); } while (0)
+namespace {
+
+using engine::Log;
+
+struct DesktopOptions {
+  std::string screenshot;
+  std::string framesDir;
+  double every = -1;
+  bool printFoods = false;
+  int width = 540, height = 960;
+  bool capturing() const { return !screenshot.empty() || !framesDir.empty(); }
+};
+
+std::string Usage() {
+  return app::SimUsage("feast") +
+         "       feast ... [--screenshot FILE.png] [--frames DIR --every S] [--print-foods] [--size WxH]\n";
+}
+
+// Takes the window's own options out of the argument list; the rest are the simulator's.
+bool ParseDesktopArgs(std::vector<std::string>& args, DesktopOptions& o, std::string& error) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--frames") {
+      if (!value(o.framesDir)) return false;
+    } else if (a == "--every") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      o.every = std::strtod(v.c_str(), &end);
+      if (end != v.c_str() + v.size() || !(o.every > 0) || !std::isfinite(o.every)) {
+        error = "--every takes a number of seconds above 0, not \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--print-foods") {
+      o.printFoods = true;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 90 || h < 160 || w > 8192 || h > 8192) {
+        error = "--size takes WIDTHxHEIGHT in pixels (at least 90x160), not \"" + v + "\"";
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  if (!o.framesDir.empty() && o.every <= 0) {
+    error = "--frames needs --every S (seconds of game time between pictures)";
+    return false;
+  }
+  if (o.every > 0 && o.framesDir.empty()) {
+    error = "--every needs --frames DIR (where the pictures go)";
+    return false;
+  }
+  args = rest;
+  return true;
+}
+
+// The player's data folder: $XDG_DATA_HOME/feast-live, else ~/.local/share/feast-live.
+std::string PlayerDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/feast-live";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/feast-live";
+  return "";  // nowhere to keep progress: a fresh folder each run
+}
+
+std::string Fixed(double v, int digits) {
+  std::ostringstream ss;
+  ss << std::fixed << std::setprecision(digits) << v;
+  return ss.str();
+}
+
+std::shared_ptr<const engine::FontAtlas> BakeFont(const std::string& contentDir) {
+  std::vector<std::string> texts = engine::CollectContentTexts(contentDir);
+  for (const std::string& t : engine::GlRenderer::BuiltInTexts()) texts.push_back(t);
+  engine::FontAtlasSettings settings;
+  settings.codepoints = engine::DefaultCodepoints();
+  for (char32_t c : engine::CollectCodepoints(texts)) settings.codepoints.push_back(c);
+  std::string error;
+  std::shared_ptr<const engine::FontAtlas> atlas = engine::FontAtlas::Build(settings, error);
+  if (!atlas) {
+    Log::Error("texts cannot be drawn: " + error);
+    return nullptr;
+  }
+  for (const std::string& w : atlas->warnings()) Log::Warning(w);
+  if (!atlas->missingCodepoints().empty()) {
+    std::string list;
+    for (char32_t c : atlas->missingCodepoints()) {
+      char code[16];
+      std::snprintf(code, sizeof code, " U+%04X", unsigned(c));
+      list += code;
+    }
+    Log::Warning("no font has these characters of the content; they show as boxes:" + list);
+  }
+  return atlas;
+}
+
+// "foods: t=1.23 [Burger @135,610 #57] ..." whenever the foods on the table change.
+class FoodReporter {
+ public:
+  void Report(engine::World& world, std::ostream& out) {
+    app::ScreenView view = app::ScreenView::Look(world);
+    std::set<int> ids;
+    for (const auto& f : view.foods) ids.insert(f.id);
+    if (_reported && ids == _ids) return;
+    _reported = true;
+    _ids = ids;
+    out << "foods: t=" << Fixed(world.time(), 2);
+    for (const auto& f : view.foods)
+      out << " [" << f.name << " @" << std::lround(f.screen.x) << "," << std::lround(f.screen.y) << " #" << f.id << "]";
+    out << std::endl;
+  }
+
+ private:
+  bool _reported = false;
+  std::set<int> _ids;
+};
+
+bool WritePicture(engine::GlRenderer& renderer, const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> pixels = renderer.ReadPixels(w, h);
+  std::string error;
+  if (pixels.empty() || !engine::WritePng(path, w, h, 4, pixels.data(), error)) {
+    std::cerr << "feast: " << (pixels.empty() ? "there is no picture to write to " + path : error) << "\n";
+    return false;
+  }
+  return true;
+}
+
+int RunGame(std::vector<std::string> args) {
+  DEVONLY_REGISTER();
+  DesktopOptions desktop;
+  app::SimOptions options;
+  std::string error;
+  if (!ParseDesktopArgs(args, desktop, error) || !app::ParseSimArgs(args, options, error)) {
+    std::cerr << "feast: " << error << "\n" << Usage();
+    return 2;
+  }
+  std::string contentDir = options.contentDir.empty() ? app::DefaultContentDir() : options.contentDir;
+  if (options.check) return app::CheckScenes(contentDir, std::cout);
+  // A player keeps progress between runs; pictures start from a fresh folder
+  // (as the simulator does) unless one is given.
+  if (options.dataDir.empty() && !desktop.capturing()) options.dataDir = PlayerDataDir();
+  if (!desktop.framesDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(desktop.framesDir, ec);
+    if (ec) {
+      std::cerr << "feast: cannot make the folder " << desktop.framesDir << " for --frames: " << ec.message() << "\n";
+      return 1;
+    }
+  }
+
+  if (options.log)
+    Log::SetSink([](const engine::LogLine& l) {
+      const char* tag = l.level == engine::LogLevel::Info ? "" : l.level == engine::LogLevel::Warning ? "warning: " : "error: ";
+      std::cout << "[" << std::setw(7) << Fixed(l.time, 2) << "] " << tag << l.text << "\n";
+    });
+  else
+    Log::SetSink([](const engine::LogLine& l) {
+      if (l.level != engine::LogLevel::Info)
+        std::cerr << (l.level == engine::LogLevel::Warning ? "warning: " : "error: ") << l.text << "\n";
+    });
+
+  engine::WindowSettings ws;
+  ws.width = desktop.width;
+  ws.height = desktop.height;
+  if (desktop.capturing()) {
+    ws.visible = false;
+    ws.vsync = false;
+    ws.fixedDelta = options.dt;
+  }
+  auto window = engine::DesktopWindow::Open(ws, error);
+  if (!window) {
+    std::cerr << "feast: " << error << "\n";
+    return 1;
+  }
+  auto renderer = engine::GlRenderer::Create(error);
+  if (!renderer) {
+    std::cerr << "feast: " << error << "\n";
+    return 1;
+  }
+  renderer->SetFontAtlas(BakeFont(contentDir));
+
+  std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
+  if (!audio) Log::Warning("no sound card: the game plays silently");
+
+  int code = 0;
+  {
+    app::Session session(options, std::move(audio));
+    if (!session.ok()) {
+      std::cerr << "feast: the game could not start (see the messages above)\n";
+      Log::SetSink(nullptr);
+      return 1;
+    }
+    engine::World& world = session.world();
+    auto draw = [&] {
+      engine::GameArea a = window->framebufferArea();
+      renderer->Render(world, engine::Viewport{a.x, a.y, a.width, a.height}, window->framebufferWidth(),
+                       window->framebufferHeight());
+    };
+    // A player's run goes on until Esc; a run with an end (a time, a frame
+    // count, a bot) stops there as the simulator's does.
+    bool hasEnd = desktop.capturing() || options.seconds >= 0 || options.frames >= 0 || !options.bot.empty();
+    FoodReporter foods;
+    double nextPicture = 0;
+    int pictures = 0;
+    window->Run([&](float dt, const engine::PointerState& pointer) {
+      if (hasEnd && session.Finished()) {
+        if (!desktop.screenshot.empty()) {
+          draw();
+          if (!WritePicture(*renderer, desktop.screenshot)) code = 1;
+        }
+        return false;
+      }
+      session.Frame(dt, pointer);
+      if (desktop.printFoods) foods.Report(world, std::cout);
+      if (!desktop.capturing()) {
+        draw();
+      } else if (!desktop.framesDir.empty() && world.time() >= nextPicture - 1e-5) {
+        draw();
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%05d.png", ++pictures);
+        if (!WritePicture(*renderer, desktop.framesDir + name)) {
+          code = 1;
+          return false;
+        }
+        while (nextPicture <= world.time() + 1e-5) nextPicture += desktop.every;
+      }
+      return true;
+    });
+    std::cout << session.Result().Line() << std::endl;
+  }
+  Log::SetSink(nullptr);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunGame(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -1,0 +1,144 @@
+#include "engine/backend/desktop/DesktopWindow.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+std::string g_lastGlfwError;
+void OnGlfwError(int, const char* text) { g_lastGlfwError = text ? text : "unknown GLFW error"; }
+
+DesktopWindow* Owner(GLFWwindow* w) { return static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w)); }
+
+}  // namespace
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowSettings& settings, std::string& error) {
+  glfwSetErrorCallback(OnGlfwError);
+  if (!glfwInit()) {
+    error = "cannot open a window (" + g_lastGlfwError + "); without a display, run under xvfb-run";
+    return nullptr;
+  }
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_VISIBLE, settings.visible ? GLFW_TRUE : GLFW_FALSE);
+  std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+  w->_settings = settings;
+  w->_window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  if (!w->_window) {
+    error = "cannot open an OpenGL ES 3.0 window (" + g_lastGlfwError + ")";
+    glfwTerminate();
+    return nullptr;
+  }
+  glfwMakeContextCurrent(w->_window);
+  glfwSwapInterval(settings.vsync ? 1 : 0);
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
+    error = std::string("the window's GL is not OpenGL ES 3 (it says \"") + (version ? version : "nothing") + "\")";
+    return nullptr;  // the destructor closes the window
+  }
+  glfwSetWindowUserPointer(w->_window, w.get());
+  glfwSetMouseButtonCallback(w->_window, OnMouseButton);
+  glfwSetCursorPosCallback(w->_window, OnCursor);
+  glfwSetKeyCallback(w->_window, OnKey);
+  return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+  if (_window) glfwDestroyWindow(_window);
+  glfwTerminate();
+}
+
+void DesktopWindow::OnMouseButton(GLFWwindow* w, int button, int action, int) {
+  if (button != GLFW_MOUSE_BUTTON_LEFT || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
+  double x, y;
+  glfwGetCursorPos(w, &x, &y);
+  Owner(w)->_presses.push_back(Press{action == GLFW_PRESS, x, y});
+}
+
+void DesktopWindow::OnCursor(GLFWwindow* w, double x, double y) { Owner(w)->_cursor = Vec2(float(x), float(y)); }
+
+void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
+  if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+}
+
+GameArea DesktopWindow::framebufferArea() const { return FitGameArea(framebufferWidth(), framebufferHeight()); }
+
+int DesktopWindow::framebufferWidth() const {
+  int w, h;
+  glfwGetFramebufferSize(_window, &w, &h);
+  return w;
+}
+
+int DesktopWindow::framebufferHeight() const {
+  int w, h;
+  glfwGetFramebufferSize(_window, &w, &h);
+  return h;
+}
+
+PointerState DesktopWindow::NextPointer() {
+  int ww, wh;
+  glfwGetWindowSize(_window, &ww, &wh);
+  GameArea area = FitGameArea(ww, wh);
+  auto clamped = [](Vec2 p) { return glm::clamp(p, Vec2(0), Vec2(kScreenWidth, kScreenHeight)); };
+  Vec2 point(0);
+  if (area.width > 0) {
+    ToGamePoint(area, _cursor, point);
+    _lastGamePoint = clamped(point);
+  }
+  PointerState p;
+  // One edge a frame: a click quicker than a frame still shows the game a
+  // press in one frame and the release in the next, as a finger would.
+  while (!_presses.empty()) {
+    Press e = _presses.front();
+    _presses.pop_front();
+    bool inside = ToGamePoint(area, Vec2(float(e.x), float(e.y)), point);
+    if (e.down && !_pressed && inside) {
+      p.down = true;
+      _pressed = true;
+    } else if (!e.down && _pressed) {
+      p.up = true;
+      _pressed = false;
+    } else {
+      continue;  // a press on the bars, or a release the game never saw pressed
+    }
+    _lastGamePoint = clamped(point);
+    break;
+  }
+  p.held = _pressed;
+  p.position = _lastGamePoint;
+  return p;
+}
+
+void DesktopWindow::Run(const FrameFn& frame) {
+  using Clock = std::chrono::steady_clock;
+  const auto frameTime = std::chrono::microseconds(16667);
+  double last = glfwGetTime();
+  bool first = true;
+  while (!glfwWindowShouldClose(_window)) {
+    auto started = Clock::now();
+    glfwPollEvents();
+    if (glfwWindowShouldClose(_window)) break;
+    double now = glfwGetTime();
+    float dt = _settings.fixedDelta > 0 ? _settings.fixedDelta
+               : first                  ? 1.0f / 60.0f
+                                        : std::clamp(float(now - last), 0.0f, _settings.maxDelta);
+    last = now;
+    first = false;
+    if (!frame(dt, NextPointer())) break;
+    glfwSwapBuffers(_window);
+    // Where vsync does not hold the loop back (some X servers), hold it at 60 frames a second.
+    if (_settings.fixedDelta <= 0) std::this_thread::sleep_until(started + frameTime - std::chrono::microseconds(500));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// The desktop platform: a GLFW window with an OpenGL ES 3.0 context, the
+// mouse as the game's pointer, and the frame loop. The loop belongs to the
+// platform: the game hands it one frame callback and the loop calls it once
+// a frame with the frame's delta and pointer, then shows the picture.
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/backend/desktop/GameArea.h"
+#include "engine/core/World.h"
+
+struct GLFWwindow;
+
+namespace engine {
+
+struct WindowSettings {
+  std::string title = "Feast Live";
+  int width = 540, height = 960;  // the window's size at start; the player may resize it
+  bool visible = true;            // hidden windows still draw (pictures without a display)
+  bool vsync = true;
+  // Above 0: every frame advances game time by exactly this (pictures that
+  // must not depend on the machine's speed). 0: the real time between frames.
+  float fixedDelta = 0;
+  float maxDelta = 0.1f;  // a stall (a dragged window, a breakpoint) counts as this much
+};
+
+class DesktopWindow {
+ public:
+  // nullptr and an error naming what failed when there is no display or no
+  // OpenGL ES 3 context.
+  static std::unique_ptr<DesktopWindow> Open(const WindowSettings& settings, std::string& error);
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // The frame callback: false ends the loop.
+  using FrameFn = std::function<bool(float deltaTime, const PointerState& pointer)>;
+  // Runs frames until the callback returns false, Esc is pressed or the
+  // window is closed.
+  void Run(const FrameFn& frame);
+
+  // The game area in framebuffer pixels (what the renderer draws into) and
+  // the framebuffer's size.
+  GameArea framebufferArea() const;
+  int framebufferWidth() const;
+  int framebufferHeight() const;
+
+ private:
+  struct Press {
+    bool down;
+    double x, y;  // window coordinates
+  };
+  DesktopWindow() = default;
+  PointerState NextPointer();
+  static void OnMouseButton(GLFWwindow* w, int button, int action, int mods);
+  static void OnCursor(GLFWwindow* w, double x, double y);
+  static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+
+  WindowSettings _settings;
+  GLFWwindow* _window = nullptr;
+  std::deque<Press> _presses;  // mouse edges not yet handed to the game
+  bool _pressed = false;       // the game saw a press that has not been released yet
+  Vec2 _cursor{0, 0};          // window coordinates
+  Vec2 _lastGamePoint{kScreenWidth / 2, kScreenHeight / 2};
+};
+
+}  // namespace engine

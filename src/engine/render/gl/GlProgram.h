@@ -1,0 +1,40 @@
+// A linked GLSL ES 3.00 program and its uniforms by name.
+#pragma once
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class GlProgram {
+ public:
+  // nullptr and an error naming the program and the compiler's message when
+  // a stage does not compile or the program does not link.
+  static std::unique_ptr<GlProgram> Build(const std::string& name, const char* vertexSource,
+                                          const char* fragmentSource, std::string& error);
+  ~GlProgram();
+  GlProgram(const GlProgram&) = delete;
+  GlProgram& operator=(const GlProgram&) = delete;
+
+  void Use() const { glUseProgram(_id); }
+  // -1 for a uniform the program does not have (GL ignores it).
+  GLint Uniform(const char* name);
+  void Set(const char* name, int v) { glUniform1i(Uniform(name), v); }
+  void Set(const char* name, float v) { glUniform1f(Uniform(name), v); }
+  void Set(const char* name, const Vec2& v) { glUniform2f(Uniform(name), v.x, v.y); }
+  void Set(const char* name, const Vec3& v) { glUniform3f(Uniform(name), v.x, v.y, v.z); }
+  void Set(const char* name, const Vec4& v) { glUniform4f(Uniform(name), v.x, v.y, v.z, v.w); }
+  void Set(const char* name, const glm::mat3& m);
+  void Set(const char* name, const Mat4& m);
+
+ private:
+  explicit GlProgram(GLuint id) : _id(id) {}
+  GLuint _id;
+  std::unordered_map<std::string, GLint> _uniforms;
+};
+
+}  // namespace engine

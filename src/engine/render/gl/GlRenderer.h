@@ -1,0 +1,63 @@
+// Draws the running game with OpenGL ES 3.0: the 3D scene through the main
+// camera (shaded shapes, the character's face, particles, the highlight of
+// a chosen object), then the on-screen canvases, then the adverts overlay.
+// It only reads the scene; the same frame always gives the same picture.
+//
+// The picture is drawn at the size of the game area into an offscreen,
+// multisampled framebuffer, then copied into the window's framebuffer at
+// the area's place; the rest of the window is cleared to the bar colour.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+class FontAtlas;
+class ScenePainter;
+class HudPainter;
+
+// A rectangle of the window's framebuffer in pixels, origin top left.
+struct Viewport {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class GlRenderer {
+ public:
+  // Needs a current OpenGL ES 3 context. nullptr and an error naming what
+  // failed (a shader, a framebuffer) when the renderer cannot start.
+  static std::unique_ptr<GlRenderer> Create(std::string& error);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // The glyphs every text is drawn from. Without one, texts do not draw.
+  void SetFontAtlas(std::shared_ptr<const FontAtlas> atlas);
+  // Texts the renderer draws on its own (the adverts overlay), so that the
+  // atlas can be baked with their letters.
+  static std::vector<std::string> BuiltInTexts();
+
+  // Draws one frame of the world into the game area of a framebuffer of
+  // the given size (the window's, bound as framebuffer 0).
+  void Render(World& world, const Viewport& gameArea, int framebufferWidth, int framebufferHeight);
+
+  // The last rendered picture of the game area: RGBA, rows top first.
+  std::vector<uint8_t> ReadPixels(int& width, int& height) const;
+
+ private:
+  GlRenderer() = default;
+  bool ResizeTargets(int width, int height, std::string& error);
+  void ReleaseTargets();
+
+  std::unique_ptr<ScenePainter> _scene;
+  std::unique_ptr<HudPainter> _hud;
+  int _samples = 4;
+  int _width = 0, _height = 0;
+  bool _reportedTargets = false;
+  unsigned _msaaFbo = 0, _msaaColor = 0, _msaaDepth = 0;
+  unsigned _resolveFbo = 0, _resolveColor = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,322 @@
+#include "engine/render/gl/GlShaders.h"
+
+namespace engine::shaders {
+
+const char* const kSceneVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform float uInflate;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vShadow;
+void main() {
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  world.xyz += n * uInflate;
+  vWorld = world.xyz;
+  vNormal = n;
+  vShadow = uLightViewProjection * world;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kSceneFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform float uGlow;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPosition;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+out vec4 fragColor;
+
+float Lit() {
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float sum = 0.0;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, p.z));
+  return sum / 9.0;
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toEye = normalize(uCameraPosition - vWorld);
+  float facing = dot(n, uToLight);
+  // Two soft tones instead of a smooth falloff: the cartoon look.
+  float light = smoothstep(-0.05, 0.3, facing) * mix(0.35, 1.0, Lit());
+  vec3 albedo = uColor.rgb;
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 color = albedo * (ambient + uLightColor * light * 0.62);
+  float highlight = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 60.0);
+  color += uLightColor * smoothstep(0.45, 0.6, highlight) * 0.22 * light;
+  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+  color += rim * 0.22 * mix(vec3(1.0), albedo, 0.4) * uLightColor;
+  color += albedo * uGlow * (0.3 + 1.2 * rim);
+  fragColor = vec4(color, uColor.a);
+}
+)";
+
+const char* const kFlatFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+const char* const kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSprite;
+uniform mat4 uViewProjection;
+out vec2 vCorner;
+out vec4 vColor;
+flat out int vSprite;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  vSprite = int(aSprite + 0.5);
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 300 es
+precision highp float;
+in vec2 vCorner;  // -1..1 across the sprite, y up
+in vec4 vColor;
+flat in int vSprite;
+out vec4 fragColor;
+
+float dot2(vec2 v) { return dot(v, v); }
+float Heart(vec2 p) {
+  p.x = abs(p.x);
+  if (p.y + p.x > 1.0) return sqrt(dot2(p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
+  return sqrt(min(dot2(p - vec2(0.0, 1.0)), dot2(p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
+}
+
+void main() {
+  vec2 p = vCorner;
+  float alpha;
+  vec3 color = vColor.rgb;
+  if (vSprite == 1) {  // a drop, round at the bottom, pointed at the top
+    vec2 q = vec2(p.x, p.y + 0.3);
+    float r = length(q) - 0.55;
+    float tip = abs(p.x) - (0.75 - p.y) * 0.4;
+    float d = p.y > -0.3 ? max(tip, -(p.y + 0.3)) : r;
+    d = min(d, r);
+    alpha = 1.0 - smoothstep(-0.05, 0.05, d);
+    color = mix(color, vec3(1.0), smoothstep(0.25, 0.0, length(p - vec2(-0.2, -0.2))) * 0.7);
+  } else if (vSprite == 2) {  // a soft puff
+    alpha = smoothstep(1.0, 0.0, length(p)) * 0.55;
+  } else if (vSprite == 3) {  // a heart
+    float d = Heart(vec2(p.x * 0.6, p.y * 0.6 + 0.5)) / 0.6;
+    alpha = 1.0 - smoothstep(-0.06, 0.06, d);
+    color = mix(color, vec3(1.0), smoothstep(0.3, 0.0, length(p - vec2(-0.35, 0.35))) * 0.6);
+  } else if (vSprite == 4) {  // a four-pointed sparkle
+    vec2 a = abs(p);
+    float d = pow(a.x, 0.5) + pow(a.y, 0.5) - 0.95;
+    alpha = (1.0 - smoothstep(-0.05, 0.05, d)) + smoothstep(0.5, 0.0, length(p)) * 0.5;
+    color = mix(color, vec3(1.0), 0.4);
+  } else {  // a glossy blob
+    float d = length(p) - 0.85;
+    alpha = 1.0 - smoothstep(-0.08, 0.08, d);
+    color = color * (0.8 + 0.2 * p.y) + vec3(1.0) * smoothstep(0.3, 0.0, length(p - vec2(-0.3, 0.35))) * 0.45;
+  }
+  alpha *= vColor.a;
+  if (alpha < 0.003) discard;
+  fragColor = vec4(color, alpha);
+}
+)";
+
+const char* const kHudVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;  // pixels of the 540x960 screen, y down
+layout(location = 1) in vec2 aLocal;     // pixels from the element's centre, or atlas uv for glyphs
+layout(location = 2) in vec2 aHalf;      // half the element's size in pixels
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aParams;    // shape, corner radius (or glyph edge shift), fill amount, extra
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec4 vColor;
+flat out vec2 vHalf;
+flat out vec4 vParams;
+void main() {
+  vLocal = aLocal;
+  vColor = aColor;
+  vHalf = aHalf;
+  vParams = aParams;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kHudFragment = R"(#version 300 es
+precision highp float;
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec2 vHalf;
+flat in vec4 vParams;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+
+float dot2(vec2 v) { return dot(v, v); }
+float Box(vec2 p, vec2 b, float r) {
+  r = min(r, min(b.x, b.y));
+  vec2 q = abs(p) - b + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float Segment(vec2 p, vec2 a, vec2 b, float r) {
+  vec2 pa = p - a, ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h) - r;
+}
+float Star(vec2 p, float r, float rf) {
+  const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+  const vec2 k2 = vec2(-k1.x, k1.y);
+  p.x = abs(p.x);
+  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+  p.x = abs(p.x);
+  p.y -= r;
+  vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0, 1);
+  float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+  return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+float Heart(vec2 p) {
+  p.x = abs(p.x);
+  if (p.y + p.x > 1.0) return sqrt(dot2(p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
+  return sqrt(min(dot2(p - vec2(0.0, 1.0)), dot2(p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
+}
+float Smooth(float a, float b, float k) {
+  float h = clamp(0.5 + 0.5 * (b - a) / k, 0.0, 1.0);
+  return mix(b, a, h) - k * h * (1.0 - h);
+}
+// A pointing hand, finger up, in units of the half size (y down).
+float Hand(vec2 q) {
+  float palm = Box(q - vec2(0.08, 0.38), vec2(0.4, 0.36), 0.22);
+  float finger = Segment(q, vec2(-0.17, 0.1), vec2(-0.17, -0.78), 0.15);
+  float f1 = Segment(q, vec2(0.05, 0.0), vec2(0.05, 0.12), 0.13);
+  float f2 = Segment(q, vec2(0.29, 0.04), vec2(0.29, 0.14), 0.13);
+  float f3 = Segment(q, vec2(0.5, 0.1), vec2(0.5, 0.2), 0.11);
+  float thumb = Segment(q, vec2(-0.28, 0.45), vec2(-0.55, 0.18), 0.13);
+  float d = Smooth(palm, finger, 0.06);
+  d = Smooth(d, min(min(f1, f2), f3), 0.05);
+  return Smooth(d, thumb, 0.05);
+}
+// A loudspeaker with two waves.
+float Speaker(vec2 q) {
+  float body = Box(q - vec2(-0.5, 0.0), vec2(0.14, 0.2), 0.04);
+  vec2 c = q - vec2(-0.3, 0.0);
+  float cone = max(abs(c.y) - (0.2 + c.x * 1.1), abs(c.x - 0.15) - 0.15);
+  float d = min(body, cone);
+  for (int i = 1; i <= 2; ++i) {
+    float radius = 0.25 * float(i) + 0.05;
+    vec2 w = q - vec2(-0.05, 0.0);
+    float ring = abs(length(w) - radius) - 0.06;
+    ring = max(ring, abs(w.y) - w.x * 1.2);
+    d = min(d, ring);
+  }
+  return d;
+}
+// A phone that shakes.
+float Phone(vec2 q) {
+  float frame = abs(Box(q, vec2(0.27, 0.5), 0.1)) - 0.07;
+  float button = length(q - vec2(0.0, 0.38)) - 0.05;
+  float d = min(frame, button);
+  for (int i = 0; i < 2; ++i) {
+    float x = 0.48 + 0.2 * float(i);
+    float len = 0.22 - 0.08 * float(i);
+    d = min(d, Segment(vec2(abs(q.x), q.y), vec2(x, -len), vec2(x, len), 0.055));
+  }
+  return d;
+}
+float Slash(vec2 q) { return Segment(q, vec2(-0.75, -0.75), vec2(0.75, 0.75), 0.08); }
+float Coverage(float d) {  // d in pixels; one pixel of soft edge at any zoom
+  float w = max(fwidth(d), 1e-4);
+  return clamp(0.5 - d / w, 0.0, 1.0);
+}
+
+void main() {
+  int shape = int(vParams.x + 0.5);
+  vec4 color = vColor;
+  if (shape == 100) {  // a distance-field glyph
+    float d = texture(uAtlas, vLocal).r;
+    float edge = 0.5 - vParams.y;
+    float w = max(fwidth(d) * 0.75, 1e-4) * (1.0 + vParams.z);
+    color.a *= smoothstep(edge - w, edge + w, d);
+    if (color.a < 0.003) discard;
+    fragColor = color;
+    return;
+  }
+  vec2 p = vLocal;
+  vec2 h = max(vHalf, vec2(1e-3));
+  float s = min(h.x, h.y);
+  vec2 q = p / s;  // square units for the pictures
+  float d;           // signed distance in pixels
+  if (shape == 1) {
+    d = (length(p / h) - 1.0) * s;
+  } else if (shape == 2) {
+    d = (Star(vec2(q.x, -q.y + 0.08), 0.95, 0.45) - 0.04) * s;
+    color.rgb *= 0.85 + 0.3 * smoothstep(0.6, -0.6, q.y);
+  } else if (shape == 3) {
+    d = Heart(vec2(q.x * 0.6, -q.y * 0.6 + 0.5)) / 0.6 * s;
+    color.rgb = mix(color.rgb, vec3(1.0), smoothstep(0.35, 0.0, length(q - vec2(-0.38, -0.35))) * 0.5);
+  } else if (shape == 4) {
+    float hand = Hand(q);
+    d = hand * s;
+    float outline = smoothstep(-0.02, -0.07, hand);
+    color.rgb = mix(vec3(0.12, 0.1, 0.25), color.rgb * (0.92 + 0.08 * q.y), outline);
+  } else if (shape == 5) {
+    d = (length(q) - 1.0) * s;
+    float eyes = min(length(vec2(abs(q.x) - 0.33, q.y + 0.18)) - 0.13, 9.0);
+    float smile = max(abs(length(q - vec2(0.0, -0.05)) - 0.45) - 0.07, -(q.y - 0.15));
+    float face = min(eyes, smile);
+    color.rgb = mix(color.rgb, vec3(0.15, 0.1, 0.2), 1.0 - smoothstep(-0.02, 0.02, face));
+    color.rgb = mix(color.rgb, vec3(1.0), smoothstep(0.5, 0.0, length(q - vec2(-0.45, -0.5))) * 0.25);
+  } else if (shape == 6) {
+    d = Box(p, h, s);
+  } else if (shape == 7 || shape == 8) {
+    d = Speaker(q * 1.15) * s / 1.15;
+    if (shape == 8) d = min(d, Slash(q) * s);
+  } else if (shape == 9 || shape == 10) {
+    d = Phone(q * 1.1) * s / 1.1;
+    if (shape == 10) d = min(d, Slash(q) * s);
+  } else {  // rounded rectangle, plain or shaded top to bottom
+    d = Box(p, h, vParams.y);
+    if (shape == 11) color.rgb *= mix(1.0, vParams.w, clamp(p.y / h.y * 0.5 + 0.5, 0.0, 1.0));
+  }
+  float cover = Coverage(d);
+  // Filled from the left up to the fill amount.
+  float fill = clamp(vParams.z, 0.0, 1.0);
+  if (fill < 1.0) cover *= Coverage(p.x - (-h.x + 2.0 * h.x * fill));
+  color.a *= cover;
+  if (color.a < 0.003) discard;
+  fragColor = color;
+}
+)";
+
+}  // namespace engine::shaders

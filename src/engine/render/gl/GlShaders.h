@@ -1,0 +1,44 @@
+// The renderer's GLSL ES 3.00 programs (the same sources run on WebGL2).
+#pragma once
+
+namespace engine::shaders {
+
+// Shapes of the scene: soft two-tone key light with shadows, sky/ground
+// ambient, a small highlight and a rim. uInflate pushes the surface out
+// along its normal, for the outline of a chosen object.
+extern const char* const kSceneVertex;
+extern const char* const kSceneFragment;
+// Flat colour (the outline of a chosen object).
+extern const char* const kFlatFragment;
+// Depth from the key light, for shadows.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+// Camera-facing particle sprites drawn procedurally by kind.
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+// The on-screen layer: shapes with rounded corners, the built-in sprites
+// and distance-field text, all in one batch.
+extern const char* const kHudVertex;
+extern const char* const kHudFragment;
+
+// Shape numbers of the HUD batch (the vertex's params.x).
+enum HudShape {
+  kHudRect = 0,
+  kHudCircle = 1,
+  kHudStar = 2,
+  kHudHeart = 3,
+  kHudHand = 4,
+  kHudAvatar = 5,
+  kHudBar = 6,
+  kHudSound = 7,
+  kHudSoundOff = 8,
+  kHudHaptics = 9,
+  kHudHapticsOff = 10,
+  kHudGradient = 11,  // a rounded rect shading from its colour at the top to params.w of it at the bottom
+  kHudGlyph = 100,
+};
+
+// Particle sprite numbers (the vertex's kind).
+enum ParticleSprite { kSpriteBlob = 0, kSpriteDrop = 1, kSpritePuff = 2, kSpriteHeart = 3, kSpriteSparkle = 4 };
+
+}  // namespace engine::shaders

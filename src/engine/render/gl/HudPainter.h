@@ -1,0 +1,72 @@
+// The on-screen layer over the 3D picture: every active screen-space canvas
+// by sorting order (then scene order), each element's Image then Text in
+// hierarchy order, and the adverts overlay over everything. The whole layer
+// goes to the GPU as one batch.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/gl/GlProgram.h"
+
+namespace engine {
+
+class World;
+class GameObject;
+class Image;
+class Text;
+class AdsKit;
+class FontAtlas;
+
+// The built-in picture an Image's sprite name asks for (shaders::HudShape):
+// "circle", "star", "heart", "hand", "avatar_<name>", "bar", "sound",
+// "sound_off", "haptics", "haptics_off"; anything else is the plain
+// (rounded) rectangle.
+int HudShapeOf(const std::string& sprite);
+// The face colour of an "avatar_<name>" sprite: every name its own bright colour.
+Color AvatarColor(const std::string& sprite);
+
+class HudPainter {
+ public:
+  static std::unique_ptr<HudPainter> Create(std::string& error);
+  ~HudPainter();
+  void SetFontAtlas(std::shared_ptr<const FontAtlas> atlas);
+  // Texts of the adverts overlay.
+  static std::vector<std::string> OverlayTexts();
+  // Draws over the whole bound viewport, which shows the 540x960 screen.
+  void Draw(World& world);
+
+ private:
+  struct Vertex {
+    Vec2 position;
+    Vec2 local;
+    Vec2 half;
+    Color color;
+    Vec4 params;
+  };
+  // Where an element sits: its centre on screen and its turned axes.
+  struct Frame {
+    Vec2 centre;
+    Vec2 axisX{1, 0}, axisY{0, 1};
+  };
+
+  HudPainter() = default;
+  void WalkCanvas(const GameObject& go, bool isRoot);
+  void AddImage(const Image& image);
+  void AddText(const Text& text);
+  void AddShape(const Frame& frame, Vec2 half, const Color& color, const Vec4& params);
+  void AddTextAt(std::string_view text, const TextSettings& settings, const Frame& frame, float shadowScale);
+  void AddAdvert(const AdsKit& ads);
+
+  std::unique_ptr<GlProgram> _program;
+  unsigned _vao = 0, _vbo = 0, _atlasTexture = 0;
+  std::shared_ptr<const FontAtlas> _atlas;
+  std::vector<Vertex> _vertices;
+  std::map<const GameObject*, float> _sliderFills;
+};
+
+}  // namespace engine

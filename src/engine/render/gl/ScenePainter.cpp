@@ -1,0 +1,371 @@
+#include "engine/render/gl/ScenePainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/GlShaders.h"
+#include "engine/render/gl/ParticlePainter.h"
+#include "engine/render/gl/ShapeMesh.h"
+
+namespace engine {
+
+namespace {
+
+// The blend shapes that fill the face: two swell the cheeks, two the jaw.
+// Each runs from 0 to 100; the game drives them up to 200 for a full face.
+constexpr int kCheekShapes[] = {24, 26};
+constexpr int kJawShapes[] = {27, 29};
+
+bool IsUnder(const Transform* t, const Transform* root) {
+  for (; t; t = t->parent())
+    if (t == root) return true;
+  return false;
+}
+
+// The object a highlight belongs to: the nearest one that can be picked (it
+// has a body or a collider), so that a chosen food glows as a whole.
+const Transform* HighlightHost(const Transform& t) {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (p->gameObject().GetComponent<Rigidbody>() || p->gameObject().GetComponent<Collider>()) return p;
+  return &t;
+}
+
+Vec3 ColumnLengths(const Mat4& m) {
+  return Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+}
+
+}  // namespace
+
+std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
+  std::unique_ptr<ScenePainter> p(new ScenePainter());
+  p->_lit = GlProgram::Build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
+  if (!p->_lit) return nullptr;
+  p->_flat = GlProgram::Build("outline", shaders::kSceneVertex, shaders::kFlatFragment, error);
+  if (!p->_flat) return nullptr;
+  p->_shadow = GlProgram::Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
+  if (!p->_shadow) return nullptr;
+  p->_particles = ParticlePainter::Create(error);
+  if (!p->_particles) return nullptr;
+
+  glGenTextures(1, &p->_shadowDepth);
+  glBindTexture(GL_TEXTURE_2D, p->_shadowDepth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, p->_shadowSize, p->_shadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &p->_shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, p->_shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, p->_shadowDepth, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    error = "the shadow map framebuffer is not complete on this GL";
+    return nullptr;
+  }
+  return p;
+}
+
+ScenePainter::~ScenePainter() {
+  for (auto& [key, m] : _meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  glDeleteFramebuffers(1, &_shadowFbo);
+  glDeleteTextures(1, &_shadowDepth);
+}
+
+const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, const Vec3& q) {
+  auto key = std::make_tuple(shape, int(std::lround(q.x * 128)), int(std::lround(q.y * 128)), int(std::lround(q.z * 128)));
+  auto it = _meshes.find(key);
+  if (it != _meshes.end()) return it->second;
+  ShapeMeshData data = BuildShapeMesh(shape, q);
+  GpuMesh m;
+  m.indexCount = int(data.indices.size());
+  m.twoSided = data.twoSided;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(ShapeVertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), (void*)offsetof(ShapeVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), (void*)offsetof(ShapeVertex, normal));
+  glBindVertexArray(0);
+  return _meshes.emplace(key, m).first->second;
+}
+
+void ScenePainter::AddItem(const std::string& shape, const Mat4& localToWorld, const Vec3& size, const Vec3& offset,
+                           const Color& color, float glow, const Material* outline) {
+  bool unknown = !IsKnownShape(shape);
+  const std::string known = unknown ? "box" : shape;
+  if (unknown && std::find(_warnedShapes.begin(), _warnedShapes.end(), shape) == _warnedShapes.end()) {
+    _warnedShapes.push_back(shape);
+    Log::Warning("MeshRenderer shape \"" + shape + "\" is not a shape the renderer knows; it is drawn as a box");
+  }
+  Vec3 extent = glm::abs(size) * ColumnLengths(localToWorld);  // the shape's size in the world
+  int flatAxis = known == "disc" ? 1 : known == "quad" ? 2 : -1;
+  if (flatAxis >= 0) extent[flatAxis] = 0;
+  for (int i = 0; i < 3; ++i)
+    if (i != flatAxis && extent[i] < 1e-6f) return;  // scaled away: nothing to see
+  Vec3 q = ShapeProportions(extent);
+  Vec3 stretch;
+  for (int i = 0; i < 3; ++i) stretch[i] = q[i] > 0 ? size[i] / q[i] : 1.0f;
+  Item item;
+  item.mesh = &MeshFor(known, q);
+  item.model = localToWorld * glm::translate(Mat4(1), offset) * glm::scale(Mat4(1), stretch);
+  glm::mat3 linear(item.model);
+  item.normalMatrix = glm::inverseTranspose(linear);
+  item.mirrored = glm::determinant(linear) < 0;
+  item.color = color;
+  item.glow = glow;
+  item.outline = outline;
+  _items.push_back(item);
+}
+
+void ScenePainter::AddCheeks(const Character& c) {
+  if (!c.head || c.cheeks <= 0.01f) return;
+  // The cheeks sit below the eyes, on the side of the head the face is on.
+  float faceZ = -0.13f;
+  if (const Transform* eye = c.head->Find("EyeL")) faceZ = eye->localPosition.z;
+  Color skin = c.skin ? c.skin->color : Color(1.0f, 0.8f, 0.65f, 1);
+  Color blush = glm::mix(skin, Color(1.0f, 0.5f, 0.55f, 1), 0.35f) * c.tint;
+  float diameter = 0.03f + 0.11f * c.cheeks;
+  Mat4 head = c.head->localToWorldMatrix();
+  for (float side : {-1.0f, 1.0f})
+    AddItem("sphere", head, Vec3(diameter, diameter * 0.9f, diameter * 0.85f),
+            Vec3(side * (0.075f + 0.02f * c.cheeks), -0.05f, faceZ * 0.72f), blush, 0, nullptr);
+}
+
+void ScenePainter::Collect(World& world) {
+  _items.clear();
+  _characters.clear();
+  for (Component* comp : world.components()) {
+    auto* body = dynamic_cast<SkinnedMesh*>(comp);
+    if (!body || body->IsDestroying() || !body->isActiveAndEnabled()) continue;
+    Character c;
+    c.body = &body->transform();
+    c.root = c.body->parent() ? c.body->parent() : c.body;
+    c.head = c.root->Find("Head");
+    c.jaw = c.root->Find("Head/Jaw");
+    if (c.head)
+      if (auto* headMesh = c.head->gameObject().GetComponent<MeshRenderer>())
+        if (!headMesh->materials.empty()) c.skin = headMesh->materials[0];
+    c.tint = body->color;
+    auto fill = [&](const int (&shapes)[2]) {
+      float sum = 0;
+      for (int s : shapes) sum += body->GetBlendShapeWeight(s);
+      return std::clamp(sum / 400.0f, 0.0f, 1.0f);
+    };
+    c.cheeks = fill(kCheekShapes);
+    c.jawFill = fill(kJawShapes);
+    _characters.push_back(c);
+  }
+
+  std::map<const Transform*, const Material*> highlighted;
+  for (Component* comp : world.components()) {
+    auto* mr = dynamic_cast<MeshRenderer*>(comp);
+    if (!mr || mr->IsDestroying() || !mr->isActiveAndEnabled()) continue;
+    for (size_t i = 1; i < mr->materials.size(); ++i)
+      if (mr->materials[i] && mr->materials[i]->outline) highlighted[HighlightHost(mr->transform())] = mr->materials[i].get();
+  }
+
+  for (Component* comp : world.components()) {
+    auto* mr = dynamic_cast<MeshRenderer*>(comp);
+    if (!mr || mr->IsDestroying() || !mr->isActiveAndEnabled()) continue;
+    const Transform& t = mr->transform();
+    const Material* surface = mr->materials.empty() ? nullptr : mr->materials[0].get();
+    Color color = surface ? surface->color : Colors::white;
+    float glow = surface ? surface->glow : 0;
+    Vec3 size = mr->size, offset = mr->offset;
+    for (const Character& c : _characters) {
+      if (!IsUnder(&t, c.root)) continue;
+      if (&t == c.body || (c.skin && surface == c.skin.get())) color *= c.tint;
+      if (&t == c.jaw) {
+        size *= Vec3(1 + 0.55f * c.jawFill, 1 + 0.35f * c.jawFill, 1 + 0.45f * c.jawFill);
+        offset.y -= 0.02f * c.jawFill;
+      }
+    }
+    const Material* outline = nullptr;
+    if (!highlighted.empty())
+      for (const Transform* p = &t; p && !outline; p = p->parent())
+        if (auto it = highlighted.find(p); it != highlighted.end()) outline = it->second;
+    AddItem(mr->shape, t.localToWorldMatrix(), size, offset, color, glow, outline);
+  }
+  for (const Character& c : _characters) AddCheeks(c);
+}
+
+void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
+  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+  glViewport(0, 0, _shadowSize, _shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  _shadow->Use();
+  _shadow->Set("uLightViewProjection", lightViewProjection);
+  for (const Item& item : _items) {
+    if (item.color.a < 0.99f) continue;
+    _shadow->Set("uModel", item.model);
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
+                             const Vec3& toLight, const Vec3& lightColor, double time) {
+  // The camera's view turns the world's handedness over, so faces that are
+  // counter-clockwise from outside show clockwise on screen.
+  auto cull = [](const Item& item, bool backFaces) {
+    if (item.mesh->twoSided && backFaces) {
+      glDisable(GL_CULL_FACE);
+      return;
+    }
+    glEnable(GL_CULL_FACE);
+    glFrontFace(item.mirrored ? GL_CCW : GL_CW);
+    glCullFace(backFaces ? GL_BACK : GL_FRONT);
+  };
+  auto draw = [](const Item& item) {
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  };
+  Vec3 ambientTint = lightColor / std::max({lightColor.r, lightColor.g, lightColor.b, 1.0f});
+  _lit->Use();
+  _lit->Set("uViewProjection", viewProjection);
+  _lit->Set("uLightViewProjection", lightViewProjection);
+  _lit->Set("uToLight", toLight);
+  _lit->Set("uLightColor", lightColor);
+  _lit->Set("uSky", Vec3(_style.sky) * ambientTint);
+  _lit->Set("uGround", Vec3(_style.ground) * ambientTint);
+  _lit->Set("uCameraPosition", cameraPosition);
+  _lit->Set("uShadowTexel", 1.0f / float(_shadowSize));
+  _lit->Set("uInflate", 0.0f);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, _shadowDepth);
+  _lit->Set("uShadowMap", 1);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  std::vector<const Item*> seeThrough;
+  for (const Item& item : _items) {
+    if (item.color.a < 0.99f) {
+      seeThrough.push_back(&item);
+      continue;
+    }
+    cull(item, true);
+    _lit->Set("uModel", item.model);
+    _lit->Set("uNormalMatrix", item.normalMatrix);
+    _lit->Set("uColor", item.color);
+    _lit->Set("uGlow", item.glow);
+    draw(item);
+  }
+
+  // The highlight: a solid rim just outside the surface (the inside of a
+  // slightly larger copy), pulsing gently.
+  float pulse = 0.5f + 0.5f * float(std::sin(time * 7.0));
+  _flat->Use();
+  _flat->Set("uViewProjection", viewProjection);
+  for (const Item& item : _items) {
+    if (!item.outline) continue;
+    cull(item, false);
+    _flat->Set("uModel", item.model);
+    _flat->Set("uNormalMatrix", item.normalMatrix);
+    _flat->Set("uInflate", _style.outlineWidth);
+    Color c = item.outline->color;
+    _flat->Set("uColor", Color(glm::min(Vec3(c) * (1.0f + 0.25f * pulse * std::max(item.outline->glow, 0.0f)), Vec3(1)), 1));
+    draw(item);
+  }
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  std::sort(seeThrough.begin(), seeThrough.end(), [&](const Item* a, const Item* b) {
+    return glm::distance(Vec3(a->model[3]), cameraPosition) > glm::distance(Vec3(b->model[3]), cameraPosition);
+  });
+  _lit->Use();
+  for (const Item* item : seeThrough) {
+    cull(*item, true);
+    _lit->Set("uModel", item->model);
+    _lit->Set("uNormalMatrix", item->normalMatrix);
+    _lit->Set("uColor", item->color);
+    _lit->Set("uGlow", item->glow);
+    draw(*item);
+  }
+  // The soft glow around the highlight.
+  _flat->Use();
+  for (const Item& item : _items) {
+    if (!item.outline) continue;
+    cull(item, false);
+    _flat->Set("uModel", item.model);
+    _flat->Set("uNormalMatrix", item.normalMatrix);
+    _flat->Set("uInflate", _style.glowWidth * (0.8f + 0.2f * pulse));
+    _flat->Set("uColor", Color(Vec3(item.outline->color), 0.22f + 0.12f * pulse));
+    draw(item);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+void ScenePainter::Draw(World& world, int width, int height) {
+  Camera* camera = world.mainCamera();
+  Color background = camera ? camera->background : Color(0.18f, 0.16f, 0.3f, 1);
+  glClearColor(background.r, background.g, background.b, 1);
+  glClearDepthf(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!camera) return;
+
+  Collect(world);
+  Vec3 toLight = glm::normalize(Vec3(-0.35f, 0.8f, -0.5f));
+  Vec3 lightColor(1);
+  for (Light* light : world.FindObjectsOfType<Light>()) {
+    if (!light->enabled()) continue;
+    toLight = -light->transform().forward();
+    lightColor = Vec3(light->color) * light->intensity;
+    break;
+  }
+
+  // Shadows cover a square around what the camera looks at.
+  Vec3 cameraPosition = camera->transform().position();
+  Vec3 centre = cameraPosition + camera->transform().forward() * 2.0f;
+  Vec3 up = std::fabs(toLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  float reach = _style.shadowReach;
+  Mat4 lightView = glm::lookAt(centre + toLight * 8.0f, centre, up);
+  Mat4 lightViewProjection = glm::ortho(-reach, reach, -reach, reach, 0.1f, 18.0f) * lightView;
+
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  DrawShadowMap(lightViewProjection);
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+  glViewport(0, 0, width, height);
+
+  Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+  DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());
+  _particles->Draw(world, *camera, viewProjection);
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+// The 3D part of the picture: every MeshRenderer through the main camera,
+// lit by the scene's first light with soft shadows; the character's skin
+// tint and full cheeks from its SkinnedMesh; the glowing outline of a
+// chosen object; particle effects.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Math.h"
+#include "engine/render/gl/GlProgram.h"
+
+namespace engine {
+
+class World;
+class Camera;
+class Transform;
+class MeshRenderer;
+class ParticlePainter;
+
+// How the shading is tuned: one place for the look of every scene.
+struct SceneStyle {
+  Color sky{0.78f, 0.8f, 0.98f, 1};     // ambient from above
+  Color ground{0.5f, 0.42f, 0.52f, 1};  // ambient from below
+  float outlineWidth = 0.007f;          // world units, the solid outline of a chosen object
+  float glowWidth = 0.02f;              // world units, the soft glow around it
+  float shadowReach = 2.4f;             // half the side of the lit area that casts shadows, world units
+};
+
+class ScenePainter {
+ public:
+  static std::unique_ptr<ScenePainter> Create(std::string& error);
+  ~ScenePainter();
+
+  // Draws into the bound framebuffer, whose viewport is set by the caller
+  // (width x height pixels). Without a camera only the background is drawn.
+  void Draw(World& world, int width, int height);
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    bool twoSided = false;
+  };
+  // One shape to draw this frame.
+  struct Item {
+    const GpuMesh* mesh;
+    Mat4 model;
+    glm::mat3 normalMatrix;
+    Color color;
+    float glow;
+    const Material* outline;  // the highlight around it, or nullptr
+    bool mirrored;            // the model matrix turns it inside out
+  };
+  // The character whose body a SkinnedMesh describes.
+  struct Character {
+    const Transform* root;
+    const Transform* body;
+    const Transform* head;
+    const Transform* jaw;
+    MaterialRef skin;
+    Color tint;
+    float cheeks, jawFill;  // 0..1
+  };
+
+  ScenePainter() = default;
+  const GpuMesh& MeshFor(const std::string& shape, const Vec3& proportions);
+  void Collect(World& world);
+  void AddItem(const std::string& shape, const Mat4& localToWorld, const Vec3& size, const Vec3& offset,
+               const Color& color, float glow, const Material* outline);
+  void AddCheeks(const Character& c);
+  void DrawShadowMap(const Mat4& lightViewProjection);
+  void DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
+                 const Vec3& toLight, const Vec3& lightColor, double time);
+
+  SceneStyle _style;
+  std::unique_ptr<GlProgram> _lit, _flat, _shadow;
+  std::unique_ptr<ParticlePainter> _particles;
+  std::map<std::tuple<std::string, int, int, int>, GpuMesh> _meshes;
+  std::vector<Item> _items;
+  std::vector<Character> _characters;
+  std::vector<std::string> _warnedShapes;
+  unsigned _shadowFbo = 0, _shadowDepth = 0;
+  int _shadowSize = 2048;
+};
+
+}  // namespace engine
