@@ -216,7 +216,7 @@ def food_template(kind):
               "gloveMat": "highlight", "eatTime": 1.0, "soketPosition": [0, 0.03, -0.05],
               "soketRotation": [0, 180, 0]}
     return obj(kind, [record, {"type": "Rigidbody", "mass": 0.2},
-                      {"type": "SphereCollider", "radius": 0.085, "center": [0, 0.05, 0]}],
+                      {"type": "SphereCollider", "radius": 0.06, "center": [0, 0.05, 0]}],
                [obj("Visual", [], food_visual(kind))], tag="Food", layer=FOOD_LAYER)
 
 
@@ -239,13 +239,13 @@ def streamer(level):
         "badColor": [0.6, 0.9, 0.4, 1], "targetFoods": [hand_path + k for k in kinds]}
 
     def arm(side, sign):
-        return obj(side + "UpperArm", [mesh("capsule", (0.07, 0.26, 0.07), "shirt", (0, -0.13, 0))], [
-            obj(side + "LowerArm", [mesh("capsule", (0.06, 0.24, 0.06), "skin", (0, -0.12, 0))], [
-                obj(side + "Hand", [mesh("sphere", (0.07, 0.07, 0.07), "skin")],
+        return obj(side + "UpperArm", [mesh("capsule", (0.08, 0.36, 0.08), "shirt", (0, -0.175, 0))], [
+            obj(side + "LowerArm", [mesh("capsule", (0.065, 0.34, 0.065), "skin", (0, -0.165, 0))], [
+                obj(side + "Hand", [mesh("sphere", (0.08, 0.08, 0.08), "skin")],
                     [obj("Held", [], [hand_copy(k) for k in kinds])] if side == "Right" else [],
-                    position=(0, -0.25, 0)),
-            ], position=(0, -0.26, 0), rotation=(-60, 0, 0)),
-        ], position=(sign * 0.2, 1.22, 0), rotation=(20, 0, sign * 8))
+                    position=(0, -0.33, 0)),
+            ], position=(0, -0.35, 0), rotation=(-70, 0, 0)),
+        ], position=(sign * 0.22, 1.24, 0), rotation=(25, 0, sign * 10))
 
     fx = lambda name, kind, color, **kw: obj(name, [dict({"type": "ParticleEffect", "kind": kind, "color": color}, **kw)])
     return obj("Streamer", [
@@ -272,7 +272,7 @@ def streamer(level):
             part("Headset", "torus", (0.33, 0.04, 0.33), "headset", (0, 0.04, 0), rotation=(0, 0, 90)),
         ], position=(0, 1.42, 0)),
         arm("Right", -1), arm("Left", 1),
-    ], position=(0, 0, 0.85), rotation=(0, 180, 0))
+    ], position=(0, 0, 0.5), rotation=(0, 180, 0))
 
 
 def studio():
@@ -282,18 +282,18 @@ def studio():
         obj("Floor", [mesh("box", (6, 0.1, 6), "floor"), {"type": "BoxCollider", "size": [6, 0.1, 6]}],
             position=(0, -0.05, 1)),
         obj("Wall", [mesh("box", (6, 4, 0.1), "wall")], position=(0, 2, 1.8)),
-        obj("Table", [mesh("box", (1.3, 0.06, 0.75), "table"), {"type": "BoxCollider", "size": [1.3, 0.06, 0.75]}], [
-            part("Cloth", "box", (1.32, 0.01, 0.3), "tablecloth", (0, 0.035, -0.2)),
-            part("LegL", "box", (0.06, 0.72, 0.06), "table", (-0.6, -0.39, 0.3)),
-            part("LegR", "box", (0.06, 0.72, 0.06), "table", (0.6, -0.39, 0.3)),
-        ], position=(0, 0.72, 0.35)),
-        part("Mic", "capsule", (0.04, 0.16, 0.04), "mic", (0.32, 0.88, 0.62), rotation=(-20, 0, 0)),
+        obj("Table", [mesh("box", (1.3, 0.06, 0.62), "table"), {"type": "BoxCollider", "size": [1.3, 0.06, 0.62]}], [
+            part("Cloth", "box", (1.32, 0.01, 0.22), "tablecloth", (0, 0.035, -0.2)),
+            part("LegL", "box", (0.06, 0.72, 0.06), "table", (-0.6, -0.39, 0.25)),
+            part("LegR", "box", (0.06, 0.72, 0.06), "table", (0.6, -0.39, 0.25)),
+        ], position=(0, 0.72, 0.15)),
+        part("Mic", "capsule", (0.04, 0.16, 0.04), "mic", (0.38, 0.88, 0.36), rotation=(-20, 0, 0)),
     ]
 
 
 # Table spots, left to right and front to back, on the table top (y 0.75).
-SPOTS = [(-0.32, 0.16), (-0.11, 0.12), (0.1, 0.12), (0.31, 0.16), (-0.34, 0.42), (-0.12, 0.38), (0.1, 0.38),
-         (0.32, 0.42), (0.0, 0.58)]
+SPOTS = [(-0.2, -0.08), (-0.067, -0.08), (0.067, -0.08), (0.2, -0.08), (-0.26, 0.18), (-0.13, 0.18), (0.0, 0.18),
+         (0.13, 0.18), (0.26, 0.18)]
 
 
 def table_foods(kinds):
@@ -305,15 +305,25 @@ def table_foods(kinds):
     return out
 
 
-LEVELS = ["Level1", "Level2", "Level3", "Level4"]
+# The eating levels: the foods on the table (wanted ones marked in FOODS), how
+# many wanted foods fill the face, and the extras of each level.
+LEVELS = {
+    "Level1": dict(foods=["Burger", "Pizza", "Broccoli", "Donut"], foodEatCount=3, tutorial=True),
+    "Level2": dict(foods=["Sushi", "Chili", "Taco", "Onion", "Cake", "Burger"], foodEatCount=4),
+    "Level3": dict(foods=["Fries", "Broccoli", "Pizza", "Hot Wings", "Donut", "Ice Cream", "Old Fish", "Sushi"],
+                   foodEatCount=3, hasBreakTime=True),
+    "Level4": dict(foods=["Burger", "Chili", "Taco", "Cake", "Onion", "Ice Cream", "Fries", "Meatballs", "Pizza"],
+                   foodEatCount=4, eatTime=1.2),
+}
 
 
 def main():
     for kind in FOODS:
         write("templates/foods/%s.json" % file_name(kind), food_template(kind))
     write("scenes/Startup.json", {"name": "Startup", "objects": [obj("Loader", [{"type": "Loader"}])]})
-    for name in LEVELS:
-        write("scenes/%s.json" % name, level_scene(name, [camera(), game_manager()]))
+    for name, level in LEVELS.items():
+        objects = [camera(), game_manager()] + studio() + [streamer(level)] + table_foods(level["foods"])
+        write("scenes/%s.json" % name, level_scene(name, objects))
     write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS]})
 
 

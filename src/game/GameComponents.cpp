@@ -9,6 +9,7 @@
 #include "game/core/Transition.h"
 #include "game/eater/EaterComponents.h"
 #include "game/ui/ScrollDetect.h"
+#include "game/ui/SettingsToggles.h"
 #include "game/ui/UIController.h"
 
 namespace game {
@@ -26,6 +27,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Add<AudioManager>();
   ComponentRegistry::Add<UIController>();
   ComponentRegistry::Add<ScrollDetect>();
+  ComponentRegistry::Add<SettingsToggles>();
   RegisterEaterComponents();
   RegisterAudienceComponents();
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ClipPlayer.h"
@@ -13,6 +14,10 @@ namespace engine {
 
 void RegisterEngineComponents() {
   ComponentRegistry::Add<Camera>();
+  ComponentRegistry::Add<MeshRenderer>();
+  ComponentRegistry::Add<SkinnedMesh>();
+  ComponentRegistry::Add<ParticleEffect>();
+  ComponentRegistry::Add<Light>();
   ComponentRegistry::Add<AudioSource>();
   ComponentRegistry::Add<SphereCollider>();
   ComponentRegistry::Add<BoxCollider>();

@@ -79,7 +79,11 @@ class ChatLevel {
     dir.Write("chat.json", ChatSceneJson(options));
     w = std::make_unique<TestWorld>(dir.path);
     loaded = w->Load(options.buildIndex);
-    if (!loaded) return;
+    if (!loaded) {
+      for (const auto& line : engine::Log::Captured())
+        if (line.level == engine::LogLevel::Error) errors += line.text + "\n";
+      return;
+    }
     feed = game::CommentsController::Instance.Get();
     viewers = game::ViewerController::Instance.Get();
     bar = game::BarController::Instance.Get();
@@ -111,6 +115,7 @@ class ChatLevel {
   TempDir dir;
   std::unique_ptr<TestWorld> w;
   bool loaded = false;
+  std::string errors;  // why the scene did not load
   game::CommentsController* feed = nullptr;
   game::ViewerController* viewers = nullptr;
   game::BarController* bar = nullptr;

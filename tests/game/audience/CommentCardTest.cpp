@@ -23,7 +23,7 @@ class Cards : public ::testing::Test {
  protected:
   void Make(int poolSize) {
     level = std::make_unique<ChatLevel>(test::ChatOptions{.poolSize = poolSize, .foodPanel = true});
-    ASSERT_TRUE(level->loaded);
+    ASSERT_TRUE(level->loaded) << level->errors;
     game::ScrollDetect::Instance->isScrollBarEnable = true;
     level->w->Step();
     pool = level->feed->objectPool.Get();

@@ -50,14 +50,14 @@ int ActiveCards(const ChatLevel& level) {
 TEST(CommentFeed, FirstRequestOpensAtOnceInTheFirstLevelAndAfterAPauseElsewhere) {
   {
     ChatLevel level({.buildIndex = 1});
-    ASSERT_TRUE(level.loaded);
+    ASSERT_TRUE(level.loaded) << level.errors;
     level.w->Step();
     EXPECT_TRUE(level.feed->selectFood.has_value());
     EXPECT_TRUE(level.feed->isPlay);
   }
   {
     ChatLevel level({.buildIndex = 2});
-    ASSERT_TRUE(level.loaded);
+    ASSERT_TRUE(level.loaded) << level.errors;
     level.w->StepUntil(0.8);
     EXPECT_FALSE(level.feed->selectFood.has_value());
     EXPECT_FALSE(level.feed->isPlay);
@@ -72,7 +72,7 @@ TEST(CommentFeed, FirstRequestOpensAtOnceInTheFirstLevelAndAfterAPauseElsewhere)
 
 TEST(CommentFeed, FriendlyCardsCarryOneToThreeEmojiAfterTwoSpaces) {
   ChatLevel level;
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   level.w->Step();
   EXPECT_FLOAT_EQ(level.feed->spawnInterval, 0.74f);
   const std::regex friendly("(so tasty|yum)  [AB]( [AB]){0,2}");
@@ -93,7 +93,7 @@ TEST(CommentFeed, ARequestComesOutAsOneCardAndIsShownAgainLater) {
   for (int buildIndex : {2, 6}) {
     SCOPED_TRACE(buildIndex);
     ChatLevel level({.foods = WantedFoods(1), .buildIndex = buildIndex});
-    ASSERT_TRUE(level.loaded);
+    ASSERT_TRUE(level.loaded) << level.errors;
     level.StepUntilRequestOpen();
     ASSERT_TRUE(level.feed->selectComments != &level.feed->goodComments);
     EXPECT_EQ(level.feed->selectEmoji, nullptr);
@@ -133,7 +133,7 @@ TEST(CommentFeed, TheRightFoodRaisesViewersAndLowersTheBarByItsShare) {
   for (const Case& c : {Case{4, 75, "BAR: 25"}, Case{3, 66, "BAR: 33.3333"}}) {
     SCOPED_TRACE(c.wanted);
     ChatLevel level({.foods = WantedFoods(c.wanted)});
-    ASSERT_TRUE(level.loaded);
+    ASSERT_TRUE(level.loaded) << level.errors;
     level.StepUntilRequestOpen();
     CommentMovement* request = StepUntilNextCard(level);
     CommentMovement* friendly = StepUntilNextCard(level);
@@ -171,7 +171,7 @@ TEST(CommentFeed, TheRightFoodRaisesViewersAndLowersTheBarByItsShare) {
 
 TEST(CommentFeed, AWrongFoodAngersTheStreamerAndPaintsTheRequestCardsRed) {
   ChatLevel level({.timer = false});
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   level.StepUntilRequestOpen();
   level.feed->isClicked = true;  // a tap: the request waits for the streamer
   level.w->StepSeconds(5.2);
@@ -205,7 +205,7 @@ TEST(CommentFeed, AWrongFoodAngersTheStreamerAndPaintsTheRequestCardsRed) {
 
 TEST(CommentFeed, AWrongFoodWithNoTrackedCardMakesNoSoundOrFlash) {
   ChatLevel level({.timer = false});
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   level.StepUntilRequestOpen();
   ASSERT_TRUE(level.feed->foods.empty());
   const Color lightColor = level.feed->mainLight->color;
@@ -217,7 +217,7 @@ TEST(CommentFeed, AWrongFoodWithNoTrackedCardMakesNoSoundOrFlash) {
 
 TEST(CommentFeed, AnEatenFoodIsNoLongerAskedForWhateverTheJudgement) {
   ChatLevel level;
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   level.w->Step();
   auto& list = level.feed->foodComments;
   EXPECT_EQ(list, (std::vector<std::string>{"Burger", "Pizza", "Donut", "Sushi"}));
@@ -245,7 +245,7 @@ TEST(CommentFeed, AnEatenFoodIsNoLongerAskedForWhateverTheJudgement) {
 
 TEST(CommentFeed, FiveSecondsWithoutATapAreATimeOut) {
   ChatLevel level({.buildIndex = 1});
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   level.w->StepSeconds(4.9);
   EXPECT_EQ(test::TestWorld::CountLog("Still not select"), 0);
   level.w->StepUntil(5.2);
@@ -271,7 +271,7 @@ TEST(CommentFeed, NoTimeOutAfterATapOrOnceTheLevelIsOver) {
   enum class Then { Tap, Completed, Failed };
   for (Then then : {Then::Tap, Then::Completed, Then::Failed}) {
     ChatLevel level({.buildIndex = 1});
-    ASSERT_TRUE(level.loaded);
+    ASSERT_TRUE(level.loaded) << level.errors;
     level.w->StepSeconds(2);
     if (then == Then::Tap) level.feed->isClicked = true;
     if (then == Then::Completed) game::GameManager::Instance->isCompleted = true;
@@ -285,7 +285,7 @@ TEST(CommentFeed, StartingTheChatAgainRestartsTheTimeOut) {
   // A bonus level starts the chat twice in a row; the time-out still comes,
   // five seconds after the second start.
   ChatLevel level;
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   level.w->StepUntil(2);
   level.feed->Play(true);
   level.w->StepUntil(6.9);
@@ -296,7 +296,7 @@ TEST(CommentFeed, StartingTheChatAgainRestartsTheTimeOut) {
 
 TEST(CommentFeed, ALevelWithoutWantedFoodsNeverAsks) {
   ChatLevel level({.foods = {{"Broccoli", false}}});
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   level.w->StepSeconds(3);
   EXPECT_FALSE(level.feed->isPlay);
   EXPECT_FALSE(level.feed->selectFood.has_value());
@@ -317,7 +317,7 @@ TEST(CommentFeed, APauseHoldsRequestsUntilItEndsAndStopsTheTimer) {
   for (const Pause& p : pauses) {
     SCOPED_TRACE(p.name);
     ChatLevel level({.hasBreakTime = true});
-    ASSERT_TRUE(level.loaded);
+    ASSERT_TRUE(level.loaded) << level.errors;
     level.w->Step();
     EXPECT_FALSE(level.feed->hasAnimationBreak);  // a level with a break has no watched pauses
     level.w->StepUntil(0.5);
@@ -346,7 +346,7 @@ TEST(CommentFeed, APauseHoldsRequestsUntilItEndsAndStopsTheTimer) {
 
 TEST(CommentFeed, ABonusLevelChatWaitsForTheFoodPanel) {
   ChatLevel level({.foodPanel = true});
-  ASSERT_TRUE(level.loaded);
+  ASSERT_TRUE(level.loaded) << level.errors;
   game::ScrollDetect::Instance->isScrollBarEnable = true;
   level.w->StepSeconds(3);
   EXPECT_EQ(ActiveCards(level), 0);
@@ -381,7 +381,7 @@ class CookingChat : public ::testing::Test {
         {"name": "Meatball", "components": [{"type": "TargetFood", "name": "Meatball", "happyFood": true}]},
         {"name": "BadBall", "components": [{"type": "TargetFood", "name": "Bad Meatball", "happyFood": false}]}]})";
     level = std::make_unique<ChatLevel>(options);
-    ASSERT_TRUE(level->loaded);
+    ASSERT_TRUE(level->loaded) << level->errors;
     GameObject* go = level->w->world->CreateObject("CookingManager");
     cooking = go->AddComponent<TestCookingManager>();
     cooking->idleComments = {"what will we cook?"};

@@ -30,7 +30,7 @@ ClipPlayer& Clips() { return *game::GameManager::Instance->uiController->anim; }
 
 TEST(Tutorial, TheHandPointsFromASecondAfterTheFirstRequestUntilATap) {
   auto level = LevelWithHud(true);
-  ASSERT_TRUE(level->loaded);
+  ASSERT_TRUE(level->loaded) << level->errors;
   GameObject* hand = level->w->world->ActiveScene()->Find("GameManager/UI/GameplayUI/Tutorial/Hand");
   ASSERT_NE(hand, nullptr);
   level->w->StepSeconds(0.9);
@@ -56,7 +56,7 @@ TEST(Tutorial, TheHandPointsFromASecondAfterTheFirstRequestUntilATap) {
 
 TEST(Tutorial, ATapBeforeTheFirstRequestEndsItWithoutTheHand) {
   auto level = LevelWithHud(true);
-  ASSERT_TRUE(level->loaded);
+  ASSERT_TRUE(level->loaded) << level->errors;
   level->w->Step();
   level->feed->isClicked = true;
   bool played = false;
@@ -70,7 +70,7 @@ TEST(Tutorial, ATapBeforeTheFirstRequestEndsItWithoutTheHand) {
 
 TEST(Tutorial, NoTutorialNoHand) {
   auto level = LevelWithHud(false);
-  ASSERT_TRUE(level->loaded);
+  ASSERT_TRUE(level->loaded) << level->errors;
   level->w->StepSeconds(3);
   EXPECT_FALSE(Clips().IsPlaying("HandAnimation"));
 }

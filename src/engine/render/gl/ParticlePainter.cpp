@@ -96,43 +96,43 @@ std::vector<ParticleSpriteState> EffectSprites(const ParticleEffect& fx, double 
     ParticleSpriteState s;
     s.color = fx.color;
     s.color = Color(glm::clamp(Vec3(fx.color) * (0.88f + 0.24f * r.d), Vec3(0), Vec3(1)), fx.color.a);
-    float speed = fx.speed, size = fx.size;
+    float speed = fx.speed, radius = fx.size * 0.5f;  // the size is a sprite's width
     Vec3 velocity;
     float gravity = 0;
     if (kind == "vomit") {
-      velocity = glm::normalize(fwd + Vec3(0, -0.35f, 0) + UnitVector(r) * 0.25f) * speed * (1.2f + 0.5f * r.c);
-      gravity = 5;
-      s.radius = size * (0.8f + 0.6f * r.c) * (1 + 1.5f * age);
+      velocity = glm::normalize(fwd + Vec3(0, -0.3f, 0) + UnitVector(r) * 0.3f) * speed * (0.6f + 0.3f * r.c);
+      gravity = 4;
+      s.radius = radius * (0.8f + 0.6f * r.c) * (1 + 0.8f * age);
       s.color.a *= FadeOut(t, 0.7f);
       s.sprite = shaders::kSpriteBlob;
     } else if (kind == "tears") {
       Vec3 side = glm::normalize(glm::cross(up, fwd) + Vec3(1e-4f));
-      velocity = (side * (r.a - 0.5f) * 0.8f + fwd * 0.4f + up * 0.25f) * speed * 0.6f;
-      gravity = 2.5f;
-      s.radius = size * (0.6f + 0.4f * r.c);
+      velocity = (side * (r.a - 0.5f) * 0.6f + fwd * 0.3f + up * 0.15f) * speed * 0.5f;
+      gravity = 1.5f;
+      s.radius = radius * (0.6f + 0.4f * r.c);
       s.color.a *= FadeOut(t, 0.75f);
       s.sprite = shaders::kSpriteDrop;
     } else if (kind == "steam") {
       velocity = up * speed * 0.25f * (0.7f + 0.6f * r.c);
       velocity += Vec3(std::sin(age * 3 + r.a * 6.28f), 0, std::cos(age * 2.5f + r.b * 6.28f)) * 0.04f;
-      s.radius = size * (1 + 1.8f * age) * (0.8f + 0.4f * r.a);
+      s.radius = radius * (1 + 1.8f * age) * (0.8f + 0.4f * r.a);
       s.color.a *= 0.75f * FadeOut(t, 0.3f) * std::min(1.0f, age * 6);
       s.sprite = shaders::kSpritePuff;
     } else if (kind == "hearts") {
       velocity = up * speed * 0.35f * (0.8f + 0.4f * r.c) + Vec3(std::sin(age * 4 + r.a * 6.28f) * 0.08f, 0, 0);
       velocity += Vec3(r.a - 0.5f, 0, r.b - 0.5f) * 0.2f;
-      s.radius = size * (0.8f + 0.4f * r.c) * std::min(1.0f, age * 6);
+      s.radius = radius * (0.8f + 0.4f * r.c) * std::min(1.0f, age * 6);
       s.color.a *= FadeOut(t, 0.65f);
       s.sprite = shaders::kSpriteHeart;
     } else if (kind == "sparkles") {
       velocity = UnitVector(r) * speed * 0.4f * (0.5f + r.c);
-      s.radius = size * (0.5f + 0.8f * r.c) * (0.6f + 0.4f * std::sin(age * 20 + r.a * 6.28f));
+      s.radius = radius * (0.5f + 0.8f * r.c) * (0.6f + 0.4f * std::sin(age * 20 + r.a * 6.28f));
       s.color.a *= FadeOut(t, 0.6f);
       s.sprite = shaders::kSpriteSparkle;
     } else {  // splatter, and any kind the renderer does not know
-      velocity = glm::normalize(fwd * 0.6f + UnitVector(r)) * speed * (0.8f + 0.8f * r.c) * 0.9f;
-      gravity = 3.5f;
-      s.radius = size * (0.6f + 0.8f * r.c);
+      velocity = glm::normalize(fwd * 0.6f + UnitVector(r)) * speed * (0.35f + 0.4f * r.c);
+      gravity = 2.5f;
+      s.radius = radius * (0.6f + 0.8f * r.c);
       s.color.a *= FadeOut(t, 0.6f);
       s.sprite = shaders::kSpriteBlob;
     }

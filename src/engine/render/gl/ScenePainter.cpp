@@ -200,7 +200,10 @@ void ScenePainter::Collect(World& world) {
     Vec3 size = mr->size, offset = mr->offset;
     for (const Character& c : _characters) {
       if (!IsUnder(&t, c.root)) continue;
-      if (&t == c.body || (c.skin && surface == c.skin.get())) color *= c.tint;
+      // The skin takes the whole tint; the clothes half of it, so a red or
+      // green face still reads as a face in a shirt.
+      if (c.skin && surface == c.skin.get()) color *= c.tint;
+      else if (&t == c.body) color *= glm::mix(Color(1), c.tint, 0.5f);
       if (&t == c.jaw) {
         size *= Vec3(1 + 0.55f * c.jawFill, 1 + 0.35f * c.jawFill, 1 + 0.45f * c.jawFill);
         offset.y -= 0.02f * c.jawFill;
