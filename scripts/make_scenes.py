@@ -5,6 +5,10 @@ what changes from level to level is listed in LEVELS. Run it after changing
 the layout, then check the result with `feast-sim --check`."""
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "scene_parts"))
+import audience  # noqa: E402  the chat, the HUD counters, the final bar, the tutorial hand
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -53,26 +57,29 @@ UI = "GameManager/UI"
 
 def start_ui():
     return obj("StartUI", [{"type": "Canvas", "sortingOrder": 10}, {"type": "CanvasGroup"}], [
-        obj("TapArea", [image((W, H), [0, 0, 0, 0.35]), button("GameManager.StartGame", "GameManager")],
+        # The start tap starts the level and lets the streamer take taps.
+        obj("TapArea", [image((W, H), [0, 0, 0, 0.35]),
+                        {"type": "Button", "onClick": [{"target": "GameManager", "call": "GameManager.StartGame"},
+                                                       {"target": "Streamer", "call": "PlayerControllerV2.Play"}]}],
             position=(W / 2, H / 2, 0)),
         obj("Title", [text("FEAST LIVE", (480, 90), 72, "#FFD23F", bold=True)], position=(W / 2, 300, 0)),
         obj("Hint", [text("Tap to start the stream", (480, 50), 34)], position=(W / 2, 620, 0)),
     ])
 
 
-def gameplay_ui(extra=()):
+def gameplay_ui(extra=(), top_extra=()):
     return obj("GameplayUI", [{"type": "Canvas", "sortingOrder": 1}], [
         obj("SafeAreaFilter", [], [
             obj("TopPanel", [image((W, 92), [0.08, 0.06, 0.16, 0.78])], [
                 obj("LiveBadge", [image((86, 40), "#E8283C", radius=8)], [
                     obj("Text", [text("LIVE", (86, 40), 26, bold=True)])], position=(-200, 0, 0)),
-            ], position=(W / 2, 46, 0)),
+            ] + list(top_extra), position=(W / 2, 46, 0)),
             obj("LevelText", [text("Level", (300, 48), 34, bold=True)], position=(W / 2, 120, 0)),
         ]),
     ] + list(extra))
 
 
-def result_screen(kind):
+def result_screen(kind, panel_extra=()):
     completed = kind == "CompletedUI"
     caption = "LEVEL COMPLETED!" if completed else "LEVEL FAILED"
     children = [
@@ -82,7 +89,7 @@ def result_screen(kind):
             obj("LevelCompletedText" if completed else "LevelFailedText",
                 [text(caption, (420, 70), 44, "#3A2A6A" if completed else "#C0283C", bold=True)],
                 position=(0, -150, 0)),
-        ], position=(W / 2, 420, 0), scale=(0, 0, 1)),
+        ] + list(panel_extra), position=(W / 2, 420, 0), scale=(0, 0, 1)),
     ]
     if completed:
         children.append(obj("Buttons", [], [
@@ -94,19 +101,22 @@ def result_screen(kind):
     return obj(kind, [{"type": "Canvas", "sortingOrder": 20}], children, active=False)
 
 
-def ui_controller(extra_fields=None, gameplay_extra=()):
+def ui_controller(level):
     fields = {"type": "UIController",
               "levelFailed": "GameManager/UI/FailedUI/Panel/LevelFailedText"}
-    if extra_fields: fields.update(extra_fields)
+    fields.update(audience.ui_controller_fields())
     clips = ["anims/WinUIAnimation.json", "anims/FailUIAnimation.json", "anims/HandAnimation.json",
              "anims/ScrollBar.json", "anims/CloseScrollBar.json"]
-    return obj("UI", [fields, {"type": "ClipPlayer", "clips": clips}],
-               [start_ui(), gameplay_ui(gameplay_extra), result_screen("CompletedUI"), result_screen("FailedUI")])
+    tutorial = audience.tutorial_objects() if level.get("tutorial") else []
+    return obj("UI", [fields, {"type": "ClipPlayer", "clips": clips}], [
+        start_ui(), gameplay_ui(tutorial, audience.hud_objects()),
+        result_screen("CompletedUI", audience.final_bar_objects(**level.get("finalBar", {}))),
+        result_screen("FailedUI")])
 
 
-def game_manager(ui_fields=None, gameplay_extra=()):
+def game_manager(level):
     return obj("GameManager", [{"type": "GameManager"}], [
-        ui_controller(ui_fields, gameplay_extra),
+        ui_controller(level),
         obj("Timer", [{"type": "Timer"}]),
         obj("Transition", [{"type": "Transition"}]),
         obj("Audio", [{"type": "AudioSource"}, {"type": "AudioManager", "delayBetweenClip": 0.12, "clips": SOUNDS}]),
@@ -322,7 +332,8 @@ def main():
         write("templates/foods/%s.json" % file_name(kind), food_template(kind))
     write("scenes/Startup.json", {"name": "Startup", "objects": [obj("Loader", [{"type": "Loader"}])]})
     for name, level in LEVELS.items():
-        objects = [camera(), game_manager()] + studio() + [streamer(level)] + table_foods(level["foods"])
+        objects = ([camera(), game_manager(level)] + audience.chat_objects(level.get("hasBreakTime", False)) +
+                   studio() + [streamer(level)] + table_foods(level["foods"]))
         write("scenes/%s.json" % name, level_scene(name, objects))
     write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS]})
 

@@ -1,6 +1,9 @@
 #include "app/Bots.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -22,7 +25,7 @@ bool Near(const engine::Color& a, const engine::Color& b) { return glm::length(a
 
 bool Visible(const engine::GameObject& go) {
   engine::Canvas* canvas = engine::CanvasOf(go);
-  return go.activeInHierarchy() && canvas && canvas->isActiveAndEnabled() && engine::GroupAlpha(go) > 0.5f;
+  return go.activeInHierarchy() && canvas && canvas->isActiveAndEnabled() && engine::GroupAlpha(go) > 0.25f;
 }
 
 }  // namespace
@@ -44,13 +47,17 @@ ScreenView ScreenView::Look(World& world) {
   float newestY = -1;
   for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
     if (!Visible(t->gameObject()) || !Near(t->color, engine::Colors::black) || t->text.empty()) continue;
-    engine::Transform* card = t->transform().parent();
-    engine::Image* bg = card ? card->gameObject().GetComponent<engine::Image>() : nullptr;
+    // The card behind the text: the nearest picture above it.
+    engine::Image* bg = nullptr;
+    for (engine::Transform* up = t->transform().parent(); up && !bg; up = up->parent())
+      bg = up->gameObject().GetComponent<engine::Image>();
     if (!bg || !Near(bg->color, engine::Colors::white)) continue;
     float y = t->transform().position().y;
     if (y > newestY) {
       newestY = y;
-      v.request = t->text;
+      // What a player reads: the words, without the spacing around them.
+      size_t a = t->text.find_first_not_of(' '), b = t->text.find_last_not_of(' ');
+      v.request = a == std::string::npos ? "" : t->text.substr(a, b - a + 1);
     }
   }
   engine::Camera* cam = world.mainCamera();
@@ -74,6 +81,9 @@ engine::PointerState Bot::Next(World& world) {
   }
   Vec2 at;
   if (Decide(world, at)) {
+    char line[64];
+    std::snprintf(line, sizeof line, "bot: tap %.0f,%.0f", at.x, at.y);
+    engine::Log::Info(line);
     p.down = p.held = true;
     p.position = _at = at;
     _releaseNext = true;

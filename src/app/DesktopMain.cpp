@@ -26,9 +26,6 @@
 #include "engine/render/gl/ContentTexts.h"
 #include "engine/render/gl/GlRenderer.h"
 
-#include "engine/render/MeshRenderer.h"
-#include "engine/core/ClassInfo.h"
-#define DEVONLY_REGISTER() do { engine::ComponentRegistry::Add<engine::MeshRenderer>(); engine::ComponentRegistry::Add<engine::SkinnedMesh>(); engine::ComponentRegistry::Add<engine::ParticleEffect>(); engine::ComponentRegistry::Add<engine::Light>(); } while (0)
 namespace {
 
 using engine::Log;
@@ -172,7 +169,6 @@ bool WritePicture(engine::GlRenderer& renderer, const std::string& path) {
 }
 
 int RunGame(std::vector<std::string> args) {
-  DEVONLY_REGISTER();
   DesktopOptions desktop;
   app::SimOptions options;
   std::string error;

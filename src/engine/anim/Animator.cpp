@@ -252,6 +252,7 @@ bool Animator::LoadController(std::string& error) {
   for (const AnimParameter& p : controller->parameters) m.values.push_back(p.defaultValue);
   m.trackTargets.resize(controller->states.size());
   m.trackTargetsFound.resize(controller->states.size(), false);
+  Restart();
   return true;
 }
 
@@ -261,8 +262,11 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
+  if (_impl->controller) Restart();
+}
+
+void Animator::Restart() {
   Impl& m = *_impl;
-  if (!m.controller) return;
   // The default state's first events come with the next step, inside the
   // frame's animation phase like every other event.
   m.state = m.controller->defaultState;

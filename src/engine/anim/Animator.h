@@ -59,7 +59,8 @@ class Animator : public Component {
   void SetIKPositionWeight(float weight);
   void SetIKRotationWeight(float weight);
 
-  // Loads the controller; false with the error when the file is malformed.
+  // Loads the controller and starts at its default state with the file's
+  // parameter values; false with the error when the file is malformed.
   bool LoadController(std::string& error);
 
   void Awake() override;
@@ -70,6 +71,7 @@ class Animator : public Component {
   ~Animator() override;
 
  private:
+  void Restart();
   bool FireEvent(const AnimEvent& e);
   bool FireEntryEvents();
   bool FireEvents(double from, double to);

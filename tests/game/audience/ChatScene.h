@@ -63,7 +63,8 @@ inline std::string ChatSceneJson(const ChatOptions& o) {
     {"name": "Viewers", "components": [{"type": "ViewerController"}, {"type": "Text", "text": "0"}]},
     {"name": "Bar", "components": [{"type": "Slider"}, {"type": "BarController", "slider": "Bar",
       "handleParticle": "Bar/Handle"}], "children": [{"name": "Handle", "components": [{"type": "ParticleEffect"}]}]},
-    {"name": "Streamer", "components": [{"type": "Animator"}, {"type": "PlayerControllerV2"}]})" +
+    {"name": "Streamer", "components": [{"type": "Animator", "controllerFile": "anims/TestStreamer.controller.json"},
+      {"type": "PlayerControllerV2"}]})" +
          (o.foodPanel ? R"(, {"name": "FoodPanel", "components": [{"type": "ScrollDetect"}]})" : "") + foods +
          o.extraObjects + "]}";
 }
@@ -77,6 +78,10 @@ class ChatLevel {
     for (int i = 0; i <= options.buildIndex; ++i) scenes += std::string(i ? ", " : "") + "\"chat.json\"";
     dir.Write("build.json", "{\"scenes\": [" + scenes + "]}");
     dir.Write("chat.json", ChatSceneJson(options));
+    // The streamer stands still; the chat only sets its "Angry" flag.
+    dir.Write("anims/TestIdle.json", R"({"name": "TestIdle", "length": 1, "loop": true, "tracks": []})");
+    dir.Write("anims/TestStreamer.controller.json", R"({"parameters": [{"name": "Angry", "type": "bool"}],
+      "defaultState": "IDLE", "states": [{"name": "IDLE", "clip": "anims/TestIdle.json"}], "transitions": []})");
     w = std::make_unique<TestWorld>(dir.path);
     loaded = w->Load(options.buildIndex);
     if (!loaded) {

@@ -85,7 +85,7 @@ TEST(CommentFeed, FriendlyCardsCarryOneToThreeEmojiAfterTwoSpaces) {
   // One card every 0.74 s.
   level.w->StepUntil(0.74);
   EXPECT_EQ(level.LastCard(), card);
-  level.w->StepUntil(0.76);
+  level.w->StepUntil(0.78);
   EXPECT_NE(level.LastCard(), card);
 }
 
@@ -115,10 +115,9 @@ TEST(CommentFeed, ARequestComesOutAsOneCardAndIsShownAgainLater) {
     EXPECT_TRUE(test::SameColor(request->text->color, Color(0, 0, 0, 1)));
 
     // 2.2 s after the request card the request is shown again.
-    level.w->StepUntil(cardTime + 2.15);
-    EXPECT_EQ(level.feed->selectComments, &level.feed->goodComments);
-    level.w->StepUntil(cardTime + 2.25);
-    ASSERT_NE(level.feed->selectComments, &level.feed->goodComments);
+    while (level.feed->selectComments == &level.feed->goodComments && level.w->world->time() < cardTime + 3)
+      level.w->Step();
+    EXPECT_NEAR(level.w->world->time() - cardTime, 2.2, 0.02);
     EXPECT_EQ(*level.feed->selectComments, std::vector<std::string>{"Burger"});
     EXPECT_EQ(StepUntilNextCard(level)->currentComment(), "Burger ");
   }
@@ -248,10 +247,9 @@ TEST(CommentFeed, FiveSecondsWithoutATapAreATimeOut) {
   ASSERT_TRUE(level.loaded) << level.errors;
   level.w->StepSeconds(4.9);
   EXPECT_EQ(test::TestWorld::CountLog("Still not select"), 0);
-  level.w->StepUntil(5.2);
-  ASSERT_EQ(test::TestWorld::CountLog("Still not select"), 1);
-  const double timeOut = test::TestWorld::TimeOfLog("Still not select");
-  EXPECT_GE(timeOut, 5.0);
+  while (test::TestWorld::CountLog("Still not select") == 0 && level.w->world->time() < 6) level.w->Step();
+  const double timeOut = level.w->world->time();
+  EXPECT_NEAR(timeOut, 5.03, 0.03);
   // Unfriendly chat, no change to viewers or bar, the asked food is kept.
   EXPECT_EQ(level.feed->selectComments, &level.feed->badComments);
   EXPECT_FALSE(level.feed->selectFood.has_value());

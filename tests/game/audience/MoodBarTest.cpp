@@ -18,7 +18,7 @@ class Bars : public ::testing::Test {
     dir.Write("b.json", R"({"name": "B", "objects": [
       {"name": "Mood", "components": [{"type": "Slider", "minValue": 5, "maxValue": 1, "value": 3},
         {"type": "BarController", "slider": "Mood", "handleParticle": "Mood/Handle"}],
-       "children": [{"name": "Handle", "components": [{"type": "ParticleEffect"}]}]},
+       "children": [{"name": "Handle", "components": [{"type": "ParticleEffect", "loop": true}]}]},
       {"name": "Water", "components": [{"type": "Slider"}, {"type": "WaterBarController", "slider": "Water"}]}]})");
     w = std::make_unique<test::TestWorld>(dir.path);
     ASSERT_TRUE(w->Load(1));
