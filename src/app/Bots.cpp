@@ -46,11 +46,16 @@ ScreenView ScreenView::Look(World& world) {
   // (lowest on the chat, where cards come in) is the one that counts.
   float newestY = -1;
   for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
-    if (!Visible(t->gameObject()) || !Near(t->color, engine::Colors::black) || t->text.empty()) continue;
+    if (!Visible(t->gameObject()) || t->text.empty()) continue;
+    if (!Near(t->color, engine::Colors::black)) {
+      // A judged request card keeps its black words on a green or red card.
+      continue;
+    }
     // The card behind the text: the nearest picture above it.
     engine::Image* bg = nullptr;
     for (engine::Transform* up = t->transform().parent(); up && !bg; up = up->parent())
       bg = up->gameObject().GetComponent<engine::Image>();
+    if (bg && (Near(bg->color, engine::Colors::green) || Near(bg->color, engine::Colors::red))) ++v.judgedCards;
     if (!bg || !Near(bg->color, engine::Colors::white)) continue;
     float y = t->transform().position().y;
     if (y > newestY) {
@@ -66,7 +71,7 @@ ScreenView ScreenView::Look(World& world) {
       if (!f->GetComponent<engine::Collider>()) continue;
       engine::Vec3 s = cam->WorldToScreenPoint(f->transform().position() + engine::Vec3(0, 0.05f, 0));
       if (s.z <= 0 || s.x < 0 || s.x > engine::kScreenWidth || s.y < 0 || s.y > engine::kScreenHeight) continue;
-      v.foods.push_back({f->name, Vec2(s.x, s.y), f->GetInstanceID()});
+      v.foods.push_back({f->name, Vec2(s.x, s.y), f->GetInstanceID(), f->happyFood});
     }
   return v;
 }
@@ -111,11 +116,13 @@ class StartingBot : public Bot {
 class FeedingBot : public StartingBot {
  protected:
   virtual const ScreenView::Food* Choose(const ScreenView& v) = 0;
+  // A moment that will not come back: act without the usual pause.
+  virtual bool Hurry() const { return false; }
   bool Decide(World& world, Vec2& press) override {
     ScreenView v = ScreenView::Look(world);
     if (TapStart(world, v, press)) return true;
     if (v.startScreenUp || v.resultScreenUp) return false;
-    double now = world.time();
+    double now = _now = world.time();
     if (_waitingFor >= 0) {
       bool stillThere = false;
       for (const auto& f : v.foods) stillThere = stillThere || f.id == _waitingFor;
@@ -123,7 +130,7 @@ class FeedingBot : public StartingBot {
       if (!stillThere) _calmUntil = now + 0.3;
       _waitingFor = -1;
     }
-    if (now < _calmUntil) return false;
+    if (now < _calmUntil && !Hurry()) return false;
     const ScreenView::Food* f = Choose(v);
     if (!f) return false;
     press = f->screen;
@@ -134,6 +141,7 @@ class FeedingBot : public StartingBot {
   int _waitingFor = -1;
   double _tappedAt = 0;
   double _calmUntil = 0;
+  double _now = 0;
 };
 
 class GoodBot : public FeedingBot {
@@ -146,21 +154,40 @@ class GoodBot : public FeedingBot {
   }
 };
 
+// Never gives the chat what it asks for: while a request is open it eats
+// another food; the food that was asked for it takes only in the moment
+// right after the chat has judged a bite, before the next request opens.
 class WrongBot : public FeedingBot {
  protected:
+  bool Decide(World& world, Vec2& press) override {
+    ScreenView v = ScreenView::Look(world);
+    if (v.judgedCards > _judgedCards) _judgedAt = world.time();
+    _judgedCards = v.judgedCards;
+    if (!v.request.empty()) _lastRequest = v.request;
+    return FeedingBot::Decide(world, press);
+  }
   const ScreenView::Food* Choose(const ScreenView& v) override {
-    if (!v.request.empty()) {
-      _lastRequest = v.request;
+    int treats = 0;
+    for (const auto& f : v.foods) treats += f.treat;
+    // Right after a judgement no request is open, whatever cards still show:
+    // the moment to finish the meal with the last treat, unasked.
+    if (Hurry()) {
       for (const auto& f : v.foods)
-        if (f.name != v.request) return &f;
+        if (f.name == _lastRequest && f.treat && treats == 1) return &f;
       return nullptr;
     }
-    // With no request open it may eat what was asked for before.
-    for (const auto& f : v.foods)
-      if (f.name == _lastRequest) return &f;
+    if (v.request.empty()) return nullptr;
+    // Anything but what was asked for: first the foods nobody wants, then
+    // the other treats, so that the streamer is free when the chat judges.
+    for (bool treat : {false, true})
+      for (const auto& f : v.foods)
+        if (f.name != v.request && f.treat == treat) return &f;
     return nullptr;
   }
+  bool Hurry() const override { return _now <= _judgedAt + 0.05; }
   std::string _lastRequest;
+  int _judgedCards = 0;
+  double _judgedAt = -1;
 };
 
 class IdleBot : public StartingBot {

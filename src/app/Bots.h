@@ -32,10 +32,12 @@ struct ScreenView {
   engine::Vec2 startTap{270, 700};
   bool resultScreenUp = false;
   std::string request;  // the food the chat asks for on an open request card; empty if none
+  int judgedCards = 0;  // request cards the chat has turned green (right) or red (wrong)
   struct Food {
     std::string name;
     engine::Vec2 screen;
     int id;
+    bool treat;  // a food the streamer likes (the chat only ever asks for these)
   };
   std::vector<Food> foods;  // on the table and on screen
   static ScreenView Look(engine::World& world);

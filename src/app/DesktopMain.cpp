@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
-#include <set>
+#include <map>
 #include <sstream>
 
 #include "app/Bots.h"
@@ -136,16 +136,22 @@ std::shared_ptr<const engine::FontAtlas> BakeFont(const std::string& contentDir)
   return atlas;
 }
 
-// "foods: t=1.23 [Burger @135,610 #57] ..." whenever the foods on the table change.
+// "foods: t=1.23 [Burger @135,610 #57] ..." when the foods on the table
+// change: one is taken or added, or one moved on screen.
 class FoodReporter {
  public:
   void Report(engine::World& world, std::ostream& out) {
     app::ScreenView view = app::ScreenView::Look(world);
-    std::set<int> ids;
-    for (const auto& f : view.foods) ids.insert(f.id);
-    if (_reported && ids == _ids) return;
+    std::map<int, engine::Vec2> now;
+    for (const auto& f : view.foods) now[f.id] = f.screen;
+    bool changed = !_reported || now.size() != _last.size();
+    for (const auto& [id, at] : now) {
+      auto it = _last.find(id);
+      changed = changed || it == _last.end() || glm::distance(it->second, at) > kMoved;
+    }
+    if (!changed) return;
     _reported = true;
-    _ids = ids;
+    _last = now;
     out << "foods: t=" << Fixed(world.time(), 2);
     for (const auto& f : view.foods)
       out << " [" << f.name << " @" << std::lround(f.screen.x) << "," << std::lround(f.screen.y) << " #" << f.id << "]";
@@ -153,8 +159,9 @@ class FoodReporter {
   }
 
  private:
+  static constexpr float kMoved = 3;  // pixels
   bool _reported = false;
-  std::set<int> _ids;
+  std::map<int, engine::Vec2> _last;
 };
 
 bool WritePicture(engine::GlRenderer& renderer, const std::string& path) {

@@ -458,9 +458,12 @@ void Animator::SolveIK() {
       // Out of reach: the arm points straight at the goal. Too close: as
       // folded as the bones allow.
       const float reach = std::clamp(distance, std::fabs(upperLength - lowerLength) + 1e-4f, upperLength + lowerLength);
-      // The elbow bends towards the character's back and down, the way an
-      // arm reaching over a table does.
-      Vec3 pole = -(transform().forward() + transform().up());
+      // The elbow bends down and back, away from where the hand goes, the
+      // way an arm reaching over a table does. "Back" is taken from the
+      // reach itself, so it does not matter which way the character was built.
+      const Vec3 up = transform().up();
+      Vec3 across = along - up * glm::dot(along, up);
+      Vec3 pole = glm::length(across) > 1e-4f ? -up - glm::normalize(across) : -up;
       Vec3 bend = pole - along * glm::dot(pole, along);
       if (glm::length(bend) < 1e-4f) bend = transform().right() - along * glm::dot(transform().right(), along);
       bend = glm::normalize(bend);

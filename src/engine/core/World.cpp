@@ -196,11 +196,17 @@ void World::StartRoutine(Component* c, Routine routine) {
 
 void World::ResumeRoutine(RunningRoutine& r) {
   Routine::Handle h = r.handle;
+  Routine::Handle outer = std::exchange(_runningRoutine, h);
   h.resume();
+  _runningRoutine = outer;
   // The vector may have grown while the routine ran: find the entry again.
   for (auto& e : _routines)
     if (e.handle == h) {
-      if (h.done()) return;
+      if (h.done() || e.stopped) {
+        h.destroy();
+        e.handle = {};
+        return;
+      }
       const RoutineWait& w = h.promise().wait;
       e.resumeFrame = _frameCount + 1;
       e.resumeAt = w.kind == RoutineWait::Kind::Seconds ? _time + w.seconds : 0;
@@ -211,6 +217,11 @@ void World::ResumeRoutine(RunningRoutine& r) {
 void World::StopRoutines(Component* c) {
   for (auto& r : _routines)
     if (r.handle && r.owner.Get() == c) {
+      // A routine cannot be freed in the middle of its own step.
+      if (r.handle == _runningRoutine) {
+        r.stopped = true;
+        continue;
+      }
       r.handle.destroy();
       r.handle = {};
     }
@@ -221,7 +232,7 @@ void World::RunRoutines() {
   for (size_t n = 0; n < count && n < _routines.size(); ++n) {
     RunningRoutine& r = _routines[n];
     if (!r.handle) continue;
-    if (!r.owner || r.owner->IsDestroying()) {
+    if (!r.owner || r.owner->IsDestroying() || r.stopped) {
       r.handle.destroy();
       r.handle = {};
       continue;

@@ -142,6 +142,7 @@ class World {
     Routine::Handle handle;
     double resumeAt = 0;
     long resumeFrame = 0;
+    bool stopped = false;  // stopped while it was running: freed once it suspends
   };
   struct PendingDestroy {
     Ref<Object> target;
@@ -188,6 +189,7 @@ class World {
   int _targetFrameRate = -1;
   bool _componentsDirty = false;
   World* _previous = nullptr;
+  Routine::Handle _runningRoutine;  // the routine whose step is running now
 };
 
 template <class T>

@@ -505,17 +505,27 @@ class AnimatorIK : public AnimatorTest {
 };
 
 TEST_F(AnimatorIK, HandReachesAReachableGoalWithTheElbowBentBackAndDown) {
-  reach->goal = Vec3(0.25f, 1.2f, 0.35f);
-  reach->positionWeight = 1;
-  w->Step();
-  EXPECT_EQ(reach->lastLayer, 0);
-  EXPECT_LT(glm::length(Hand() - reach->goal), 1e-3f);
-  ExpectBoneLengthsKept();
-  EXPECT_EQ(Bone("Shoulder").position(), shoulder);
-  // The elbow sits off the shoulder-goal line towards the character's back and down.
-  Vec3 along = glm::normalize(reach->goal - shoulder);
-  Vec3 offset = Elbow() - shoulder - along * glm::dot(Elbow() - shoulder, along);
-  EXPECT_GT(glm::dot(offset, Vec3(0, -1, -1)), 0.05f);
+  // The same reach with the character turned round: the elbow still bends
+  // away from the goal and down.
+  for (float yaw : {0.f, 180.f}) {
+    SCOPED_TRACE(yaw);
+    Transform& character = root->transform();
+    character.SetLocalEulerAngles(Vec3(0, yaw, 0));
+    w->Step();
+    reach->goal = character.TransformPoint(Vec3(0.25f, 1.2f, 0.35f));
+    reach->positionWeight = 1;
+    w->Step();
+    EXPECT_EQ(reach->lastLayer, 0);
+    EXPECT_LT(glm::length(Hand() - reach->goal), 1e-3f);
+    ExpectBoneLengthsKept();
+    const Vec3 localShoulder = character.InverseTransformPoint(Bone("Shoulder").position());
+    EXPECT_LT(glm::length(localShoulder - Vec3(0.2f, 1.4f, 0)), 1e-5f);
+    const Vec3 localElbow = character.InverseTransformPoint(Elbow());
+    const Vec3 along = glm::normalize(Vec3(0.25f, 1.2f, 0.35f) - localShoulder);
+    const Vec3 offset = localElbow - localShoulder - along * glm::dot(localElbow - localShoulder, along);
+    EXPECT_GT(glm::dot(offset, Vec3(0, -1, -1)), 0.05f);
+    reach->positionWeight = 0;
+  }
 }
 
 TEST_F(AnimatorIK, WeightZeroLeavesTheAnimatedPose) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 
 #include "ChatScene.h"
 #include "engine/anim/Animator.h"
@@ -90,36 +91,49 @@ TEST(CommentFeed, FriendlyCardsCarryOneToThreeEmojiAfterTwoSpaces) {
 }
 
 TEST(CommentFeed, ARequestComesOutAsOneCardAndIsShownAgainLater) {
+  // Levels before the sixth repeat the same food until it is eaten; later
+  // ones pick again, possibly another food.
   for (int buildIndex : {2, 6}) {
     SCOPED_TRACE(buildIndex);
-    ChatLevel level({.foods = WantedFoods(1), .buildIndex = buildIndex});
+    ChatLevel level({.foods = WantedFoods(4), .buildIndex = buildIndex});
     ASSERT_TRUE(level.loaded) << level.errors;
     level.StepUntilRequestOpen();
     ASSERT_TRUE(level.feed->selectComments != &level.feed->goodComments);
     EXPECT_EQ(level.feed->selectEmoji, nullptr);
+    const std::string food = *level.feed->selectFood;
 
     CommentMovement* request = StepUntilNextCard(level);
-    EXPECT_EQ(request->currentComment(), "Burger ");
-    const double cardTime = level.w->world->time();
+    double cardTime = level.w->world->time();
+    EXPECT_EQ(request->currentComment(), food + " ");
     // The chat is friendly again, the request stays open and the card is tracked.
     EXPECT_EQ(level.feed->selectComments, &level.feed->goodComments);
     EXPECT_EQ(level.feed->selectEmoji, &level.feed->goodEmoji);
     EXPECT_FALSE(level.feed->whish);
     EXPECT_EQ(level.feed->foodCommentSpawnedCount, 0);
-    EXPECT_EQ(level.feed->selectFood, "Burger");
+    EXPECT_EQ(level.feed->selectFood, food);
     ASSERT_EQ(level.feed->foods.size(), 1u);
     EXPECT_EQ(level.feed->foods[0].Get(), request);
-    EXPECT_EQ(test::TestWorld::CountLog("selected food: Burger"), buildIndex < 6 ? 1 : 0);
+    EXPECT_EQ(test::TestWorld::CountLog("selected food: " + food), buildIndex < 6 ? 1 : 0);
     level.w->StepSeconds(0.15);
     EXPECT_TRUE(test::SameColor(request->background->color, kWhite));
     EXPECT_TRUE(test::SameColor(request->text->color, Color(0, 0, 0, 1)));
 
-    // 2.2 s after the request card the request is shown again.
-    while (level.feed->selectComments == &level.feed->goodComments && level.w->world->time() < cardTime + 3)
-      level.w->Step();
-    EXPECT_NEAR(level.w->world->time() - cardTime, 2.2, 0.02);
-    EXPECT_EQ(*level.feed->selectComments, std::vector<std::string>{"Burger"});
-    EXPECT_EQ(StepUntilNextCard(level)->currentComment(), "Burger ");
+    // 2.2 s after each request card the request is shown again. (A tap
+    // keeps the time-out away; the request stays open.)
+    level.feed->isClicked = true;
+    std::set<std::string> repeated;
+    for (int i = 0; i < 6; ++i) {
+      while (level.feed->selectComments == &level.feed->goodComments && level.w->world->time() < cardTime + 3)
+        level.w->Step();
+      EXPECT_NEAR(level.w->world->time() - cardTime, 2.2, 0.02);
+      ASSERT_EQ(level.feed->selectComments->size(), 1u);
+      const std::string again = level.feed->selectComments->front();
+      EXPECT_EQ(StepUntilNextCard(level)->currentComment(), again + " ");
+      cardTime = level.w->world->time();
+      repeated.insert(again);
+    }
+    if (buildIndex < 6) EXPECT_EQ(repeated, std::set<std::string>{food});
+    else EXPECT_GT(repeated.size(), 1u);
   }
 }
 
@@ -169,7 +183,7 @@ TEST(CommentFeed, TheRightFoodRaisesViewersAndLowersTheBarByItsShare) {
 }
 
 TEST(CommentFeed, AWrongFoodAngersTheStreamerAndPaintsTheRequestCardsRed) {
-  ChatLevel level({.timer = false});
+  ChatLevel level({.foods = WantedFoods(3), .timer = false});
   ASSERT_TRUE(level.loaded) << level.errors;
   level.StepUntilRequestOpen();
   level.feed->isClicked = true;  // a tap: the request waits for the streamer
@@ -197,7 +211,7 @@ TEST(CommentFeed, AWrongFoodAngersTheStreamerAndPaintsTheRequestCardsRed) {
   EXPECT_TRUE(test::SameColor(level.feed->mainLight->color, lightColor));
 
   level.w->StepSeconds(5);
-  EXPECT_NEAR(level.bar->slider->value(), 52.5f, 1e-3f);  // 25 steps of 0.1 with 4 wanted foods
+  EXPECT_NEAR(level.bar->slider->value(), 53.3f, 1e-3f);  // 100 / 3 wanted foods, whole: 33 steps of 0.1
   EXPECT_GE(level.viewers->viewerCount, 0);
   EXPECT_LE(level.viewers->viewerCount, 15);
 }

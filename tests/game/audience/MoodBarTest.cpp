@@ -97,6 +97,19 @@ TEST_F(Bars, ASadFillDuringAHappyOneEndsItAfterOneMoreStep) {
   EXPECT_FALSE(bar->handleParticle->isPlaying());
 }
 
+TEST_F(Bars, AHappyFillDuringASadOneEndsItAfterOneMoreStep) {
+  bar->slider->SetValue(50);
+  bar->SadState(25);
+  w->StepSeconds(0.1);
+  const float before = Value();
+  const int sadBefore = sadSteps;
+  bar->HappyState(10);
+  w->StepSeconds(1);
+  EXPECT_EQ(sadSteps, sadBefore + 1);
+  EXPECT_EQ(happySteps, 10);
+  EXPECT_NEAR(Value(), before - 10 + 0.1f, 1e-3f);
+}
+
 TEST_F(Bars, TheWaterBarGoesDownAUnitAStep) {
   auto* water = game::WaterBarController::Instance.Get();
   water->Decrease(30);

@@ -10,6 +10,7 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uInflate;
+uniform float uShadowOffset;  // looks the shadow up a little off the surface, against self-shadowing speckles
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
@@ -19,7 +20,7 @@ void main() {
   world.xyz += n * uInflate;
   vWorld = world.xyz;
   vNormal = n;
-  vShadow = uLightViewProjection * world;
+  vShadow = uLightViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -255,6 +256,35 @@ float Phone(vec2 q) {
   return d;
 }
 float Slash(vec2 q) { return Segment(q, vec2(-0.75, -0.75), vec2(0.75, 0.75), 0.08); }
+// An upright isosceles triangle, tip at the origin, base q.y below it, half as wide as q.x.
+float Triangle(vec2 p, vec2 q) {
+  p.x = abs(p.x);
+  vec2 a = p - q * clamp(dot(p, q) / dot(q, q), 0.0, 1.0);
+  vec2 b = p - q * vec2(clamp(p.x / q.x, 0.0, 1.0), 1.0);
+  float s = -sign(q.y);
+  vec2 d = min(vec2(dot(a, a), s * (p.x * q.y - p.y * q.x)), vec2(dot(b, b), s * (p.y - q.y)));
+  return -sqrt(d.x) * sign(d.y);
+}
+vec2 Turn(vec2 p, float a) { return mat2(cos(a), -sin(a), sin(a), cos(a)) * p; }
+float Ellipse(vec2 p, vec2 r) { return (length(p / r) - 1.0) * min(r.x, r.y); }
+const vec3 kInk = vec3(0.2, 0.1, 0.08);
+// A round face with a mood: 0 happy, 1 sad, 2 angry, 3 sick, 4 neutral, 5 in love.
+vec3 Face(vec2 q, int mood, vec3 skin) {
+  vec2 e = vec2(abs(q.x) - 0.33, q.y + 0.18);
+  float eyes = Ellipse(e, vec2(0.11, 0.15));
+  if (mood == 5) eyes = Heart(vec2(e.x, -e.y + 0.12) * 3.2) / 3.2;
+  float mouth;
+  if (mood == 1) mouth = max(abs(length(q - vec2(0.0, 0.9)) - 0.45) - 0.07, q.y - 0.55);
+  else if (mood == 2) mouth = min(max(abs(length(q - vec2(0.0, 0.9)) - 0.42) - 0.07, q.y - 0.55),
+                                  Segment(vec2(abs(q.x), q.y), vec2(0.52, -0.5), vec2(0.16, -0.36), 0.06));
+  else if (mood == 3) mouth = max(abs(q.y - 0.42 - 0.07 * sin(q.x * 14.0)) - 0.06, abs(q.x) - 0.42);
+  else if (mood == 4) mouth = Segment(q, vec2(-0.32, 0.42), vec2(0.32, 0.42), 0.07);
+  else mouth = max(abs(length(q - vec2(0.0, -0.02)) - 0.5) - 0.08, -(q.y - 0.15));
+  float ink = 1.0 - smoothstep(-0.025, 0.025, min(eyes, mouth));
+  vec3 color = mood == 3 ? mix(skin, vec3(0.55, 0.8, 0.3), 0.55) : skin;
+  vec3 featureColor = mood == 5 && eyes < mouth ? vec3(0.9, 0.15, 0.3) : kInk;
+  return mix(color, featureColor, ink);
+}
 float Coverage(float d) {  // d in pixels; one pixel of soft edge at any zoom
   float w = max(fwidth(d), 1e-4);
   return clamp(0.5 - d / w, 0.0, 1.0);
@@ -290,13 +320,42 @@ void main() {
     d = hand * s;
     float outline = smoothstep(-0.02, -0.07, hand);
     color.rgb = mix(vec3(0.12, 0.1, 0.25), color.rgb * (0.92 + 0.08 * q.y), outline);
-  } else if (shape == 5) {
+  } else if (shape == 5) {  // an animal's head: params.w picks the ears
+    int animal = int(vParams.w + 0.5);
+    vec2 c = (q - vec2(0.0, 0.14)) / 0.84;  // the head, lowered to leave room for the ears
+    float head = (length(c) - 1.0) * 0.84;
+    vec2 m = vec2(abs(q.x), q.y);  // ears come in pairs
+    float ears = 9.0;
+    if (animal == 1) ears = Triangle(Turn(m - vec2(0.56, -0.9), 0.3), vec2(0.3, 0.62)) - 0.05;
+    else if (animal == 2 || animal == 6) ears = length(m - vec2(0.6, -0.6)) - 0.28;
+    else if (animal == 3) ears = Segment(m, vec2(0.28, -0.3), vec2(0.38, -0.92), 0.14);
+    else if (animal == 4) ears = length(m - vec2(0.45, -0.5)) - 0.3;
+    else if (animal == 5) ears = Triangle(Turn(m - vec2(0.6, -0.9), 0.5), vec2(0.2, 0.45)) - 0.03;
+    d = min(head, ears) * s;
+    vec3 skin = color.rgb;
+    vec3 earColor = animal == 6 ? vec3(0.15, 0.13, 0.18) : skin * 0.78;
+    color.rgb = ears < head ? earColor : skin;
+    if (head <= 0.02) {
+      vec2 f = c;
+      if (animal == 6) color.rgb = mix(color.rgb, vec3(0.15, 0.13, 0.18),
+                                       1.0 - smoothstep(-0.02, 0.02, Ellipse(Turn(vec2(abs(f.x) - 0.34, f.y + 0.12), 0.5), vec2(0.22, 0.16))));
+      if (animal == 1 || animal == 2 || animal == 6)  // a muzzle and a nose
+        color.rgb = mix(color.rgb, mix(skin, vec3(1.0), 0.6), 1.0 - smoothstep(-0.02, 0.02, Ellipse(f - vec2(0.0, 0.32), vec2(0.36, 0.26))));
+      vec3 face = Face(f, 0, color.rgb);
+      color.rgb = face;
+      color.rgb = mix(color.rgb, kInk, 1.0 - smoothstep(-0.02, 0.02, Ellipse(f - vec2(0.0, 0.16), vec2(0.09, 0.06))));
+    }
+    color.rgb = mix(color.rgb, vec3(1.0), smoothstep(0.5, 0.0, length(q - vec2(-0.4, -0.3))) * 0.22);
+  } else if (shape == 12) {  // an eye
+    float white = max(length(q - vec2(0.0, 0.72)) - 1.62, length(q + vec2(0.0, 0.72)) - 1.62);
+    d = white * s;
+    float iris = length(q) - 0.58;
+    color.rgb = mix(color.rgb, vec3(0.12, 0.1, 0.3), 1.0 - smoothstep(-0.03, 0.03, iris));
+    color.rgb = mix(color.rgb, vec3(1.0), 1.0 - smoothstep(-0.03, 0.03, length(q - vec2(0.18, -0.18)) - 0.15));
+  } else if (shape == 13) {  // an emoji-like face, params.w its mood
     d = (length(q) - 1.0) * s;
-    float eyes = min(length(vec2(abs(q.x) - 0.33, q.y + 0.18)) - 0.13, 9.0);
-    float smile = max(abs(length(q - vec2(0.0, -0.05)) - 0.45) - 0.07, -(q.y - 0.15));
-    float face = min(eyes, smile);
-    color.rgb = mix(color.rgb, vec3(0.15, 0.1, 0.2), 1.0 - smoothstep(-0.02, 0.02, face));
-    color.rgb = mix(color.rgb, vec3(1.0), smoothstep(0.5, 0.0, length(q - vec2(-0.45, -0.5))) * 0.25);
+    color.rgb = Face(q, int(vParams.w + 0.5), color.rgb);
+    color.rgb = mix(color.rgb, vec3(1.0), smoothstep(0.5, 0.0, length(q - vec2(-0.45, -0.5))) * 0.3);
   } else if (shape == 6) {
     d = Box(p, h, s);
   } else if (shape == 7 || shape == 8) {

@@ -35,6 +35,8 @@ enum HudShape {
   kHudHaptics = 9,
   kHudHapticsOff = 10,
   kHudGradient = 11,  // a rounded rect shading from its colour at the top to params.w of it at the bottom
+  kHudEye = 12,
+  kHudFace = 13,  // params.w: the mood
   kHudGlyph = 100,
 };
 

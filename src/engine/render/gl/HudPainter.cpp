@@ -65,21 +65,52 @@ std::optional<Color> EmojiColor(char32_t c) {
 
 }  // namespace
 
-int HudShapeOf(const std::string& sprite) {
-  if (sprite == "circle") return kHudCircle;
-  if (sprite == "star") return kHudStar;
-  if (sprite == "heart") return kHudHeart;
-  if (sprite == "hand") return kHudHand;
-  if (sprite == "bar") return kHudBar;
-  if (sprite == "sound") return kHudSound;
-  if (sprite == "sound_off") return kHudSoundOff;
-  if (sprite == "haptics") return kHudHaptics;
-  if (sprite == "haptics_off") return kHudHapticsOff;
-  if (sprite.rfind("avatar_", 0) == 0) return kHudAvatar;
-  return kHudRect;
+namespace {
+
+struct Animal {
+  const char* name;
+  int ears;  // the avatar variant
+  Color color;
+};
+const Animal kAnimals[] = {
+    {"cat", 1, {0.98f, 0.72f, 0.38f, 1}},  {"fox", 1, {1.0f, 0.52f, 0.2f, 1}},
+    {"tiger", 1, {1.0f, 0.66f, 0.16f, 1}}, {"bear", 2, {0.74f, 0.52f, 0.36f, 1}},
+    {"panda", 6, {0.97f, 0.97f, 0.97f, 1}}, {"bunny", 3, {0.99f, 0.84f, 0.9f, 1}},
+    {"frog", 4, {0.48f, 0.85f, 0.36f, 1}}, {"owl", 5, {0.72f, 0.56f, 0.42f, 1}},
+};
+const Animal* FindAnimal(const std::string& sprite) {
+  for (const Animal& a : kAnimals)
+    if (sprite == std::string("avatar_") + a.name) return &a;
+  return nullptr;
+}
+
+}  // namespace
+
+HudSprite HudSpriteOf(const std::string& sprite) {
+  static const struct {
+    const char* name;
+    HudSprite sprite;
+  } named[] = {
+      {"circle", {kHudCircle}},        {"star", {kHudStar}},
+      {"heart", {kHudHeart}},          {"hand", {kHudHand}},
+      {"bar", {kHudBar}},              {"eye", {kHudEye}},
+      {"sound", {kHudSound}},          {"sound_off", {kHudSoundOff}},
+      {"haptics", {kHudHaptics}},      {"haptics_off", {kHudHapticsOff}},
+      {"face_happy", {kHudFace, 0}},   {"face_sad", {kHudFace, 1}},
+      {"face_angry", {kHudFace, 2}},   {"face_sick", {kHudFace, 3}},
+      {"face_neutral", {kHudFace, 4}}, {"face_love", {kHudFace, 5}},
+  };
+  for (const auto& n : named)
+    if (sprite == n.name) return n.sprite;
+  if (sprite.rfind("avatar_", 0) == 0) {
+    const Animal* animal = FindAnimal(sprite);
+    return {kHudAvatar, animal ? animal->ears : 0};
+  }
+  return {kHudRect};
 }
 
 Color AvatarColor(const std::string& sprite) {
+  if (const Animal* animal = FindAnimal(sprite)) return animal->color;
   uint32_t h = 2166136261u;
   for (unsigned char c : sprite) h = (h ^ c) * 16777619u;
   float hue = float(h % 360) / 360.0f;
@@ -175,8 +206,9 @@ void HudPainter::AddImage(const Image& image) {
   Color color = image.color;
   color.a *= GroupAlpha(image.gameObject());
   if (color.a <= 0.003f) return;
-  int shape = HudShapeOf(image.sprite);
-  if (shape == kHudAvatar) color *= AvatarColor(image.sprite);
+  HudSprite sprite = HudSpriteOf(image.sprite);
+  if (sprite.shape == kHudAvatar) color *= AvatarColor(image.sprite);
+  float shape = float(sprite.shape), variant = float(sprite.variant);
   float radius = image.cornerRadius * std::min(sx, sy);
   auto slider = _sliderFills.find(&image.gameObject());
   if (slider != _sliderFills.end()) {
@@ -185,10 +217,10 @@ void HudPainter::AddImage(const Image& image) {
     if (value <= 0) return;
     f.centre -= f.axisX * (half.x * (1 - value));
     half.x *= value;
-    AddShape(f, half, color, Vec4(shape, radius, 1, 0));
+    AddShape(f, half, color, Vec4(shape, radius, 1, variant));
     return;
   }
-  AddShape(f, half, color, Vec4(shape, radius, std::clamp(image.fillAmount, 0.0f, 1.0f), 0));
+  AddShape(f, half, color, Vec4(shape, radius, std::clamp(image.fillAmount, 0.0f, 1.0f), variant));
 }
 
 void HudPainter::AddText(const Text& text) {

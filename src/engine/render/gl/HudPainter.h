@@ -22,12 +22,20 @@ class Text;
 class AdsKit;
 class FontAtlas;
 
-// The built-in picture an Image's sprite name asks for (shaders::HudShape):
-// "circle", "star", "heart", "hand", "avatar_<name>", "bar", "sound",
-// "sound_off", "haptics", "haptics_off"; anything else is the plain
-// (rounded) rectangle.
-int HudShapeOf(const std::string& sprite);
-// The face colour of an "avatar_<name>" sprite: every name its own bright colour.
+// The built-in picture an Image's sprite name asks for: its shape
+// (shaders::HudShape) and which variant of it.
+//   "circle", "star", "heart", "hand" (pointing up), "bar" (a pill), "eye",
+//   "face_happy" / "_sad" / "_angry" / "_sick" / "_neutral" / "_love",
+//   "avatar_<animal>" (cat, fox, tiger, bear, panda, bunny, frog, owl, or any
+//   name: a round face), "sound", "sound_off", "haptics", "haptics_off".
+// Anything else is the plain (rounded) rectangle.
+struct HudSprite {
+  int shape;
+  int variant = 0;
+};
+HudSprite HudSpriteOf(const std::string& sprite);
+// The face colour of an "avatar_<name>" sprite: the animal's own, or for
+// other names a bright colour of their own.
 Color AvatarColor(const std::string& sprite);
 
 class HudPainter {

@@ -265,6 +265,7 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
   _lit->Set("uGround", Vec3(_style.ground) * ambientTint);
   _lit->Set("uCameraPosition", cameraPosition);
   _lit->Set("uShadowTexel", 1.0f / float(_shadowSize));
+  _lit->Set("uShadowOffset", 3.0f * 2 * _style.shadowReach / float(_shadowSize));
   _lit->Set("uInflate", 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, _shadowDepth);
