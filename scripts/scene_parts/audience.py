@@ -37,9 +37,12 @@ COOKING_CHAT = {
 CARD_TEMPLATE = "templates/CommentCard.json"
 CHAT_ROOT = "Chat"
 CARD_CONTAINER = CHAT_ROOT + "/Comments"
-# Cards appear at the bottom left and rise towards the local height 200 of
-# their canvas; at the feed's pace one card a 0.74 s keeps them 61 px apart.
-SPAWN_POINT = (170, 890, 0)
+# Cards appear at the bottom left, below the table's front row of foods, and
+# rise towards the local height 200 of their canvas, which sits 150 px down
+# the screen: 70 px a second, so cards 48 px tall handed out 0.74 s apart
+# stay 4 px apart and fade out before they reach the foods.
+SPAWN_POINT = (160, 932, 0)
+CARD_CANVAS_OFFSET = (0, 150, 0)
 # Twelve cards outlast one 8.3 s rise at that pace, so no card is handed out
 # again while its previous appearance is still moving.
 POOL_SIZE = 12
@@ -71,7 +74,7 @@ def chat_objects(has_break_time=False, pool_size=POOL_SIZE):
     pool = {"type": "ObjectPooling",
             "pools": [{"objectPrefab": CARD_TEMPLATE, "poolSize": pool_size, "parentCanvas": CARD_CONTAINER}]}
     return [ms.obj(CHAT_ROOT, [{"type": "Canvas", "sortingOrder": 2}, feed, pool], [
-        ms.obj("Comments", [{"type": "Canvas", "sortingOrder": 2}]),
+        ms.obj("Comments", [{"type": "Canvas", "sortingOrder": 2}], position=CARD_CANVAS_OFFSET),
         ms.obj("SpawnPos", position=SPAWN_POINT),
         ms.obj("Effects", [], [
             ms.obj("CommentParticle", [{"type": "ParticleEffect", "kind": "sparkles", "color": "#FFE066",

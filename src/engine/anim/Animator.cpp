@@ -82,10 +82,8 @@ struct Animator::Impl {
     float length = ClipLength();
     return length > 0 ? time / length : std::numeric_limits<double>::infinity();
   }
-  bool WarnOnce(const std::string& key, const std::string& text) {
-    if (!warned.insert(key).second) return false;
-    Log::Warning(text);
-    return true;
+  void WarnOnce(const std::string& key, const std::string& text) {
+    if (warned.insert(key).second) Log::Warning(text);
   }
 
   bool Holds(const AnimTransition& t) const {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "TestWorld.h"
@@ -480,6 +481,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadController{"misspelt transition field",
                       With(kGoodStates, R"({"from": "Idle", "to": "A", "exitTme": 1})"),
                       "transitions[0].exitTme: unknown field"}));
+
+TEST_F(AnimatorTest, CheckerFindsArmsThatDoNotHangTogetherAndBonesTheClipsMiss) {
+  struct Case {
+    const char* what;
+    const char* fields;   // the Animator's fields in the scene
+    const char* clip;     // the Idle clip
+    const char* expected;
+  };
+  const char* stillIdle = R"({"name": "Idle", "length": 1, "loop": true})";
+  const Case cases[] = {
+      {"hand not below the elbow",
+       R"("upperArm": "Char/Shoulder", "lowerArm": "Char/Shoulder/Elbow", "hand": "Char/Face")", stillIdle,
+       "error: .*Char: Animator.hand: must be an object below lowerArm"},
+      {"half an arm", R"("upperArm": "Char/Shoulder")", stillIdle,
+       "error: .*Char: Animator.upperArm: the IK arm needs all of upperArm, lowerArm and hand"},
+      {"clip animating a missing bone", "",
+       R"({"name": "Idle", "length": 1, "tracks": [{"path": "Tail", "property": "localScale", "keys": [[0, 1, 1, 1]]}]})",
+       "warning: .*Char: Animator.controllerFile: the clip of state \"Idle\" \\(idle.json\\) animates \"Tail\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir folder;
+    folder.Write("build.json", R"({"scenes": ["s.json"]})");
+    folder.Write("idle.json", c.clip);
+    folder.Write("c.controller.json", R"({"defaultState": "Idle", "states": [{"name": "Idle", "clip": "idle.json"}]})");
+    folder.Write("s.json", std::string(R"({"name": "S", "objects": [{"name": "Char", "components": [
+      {"type": "Animator", "controllerFile": "c.controller.json")") + (*c.fields ? ", " : "") + c.fields + R"(}],
+      "children": [{"name": "Shoulder", "children": [{"name": "Elbow", "children": [{"name": "Hand"}]}]},
+                   {"name": "Face"}]}]})");
+    std::ostringstream out;
+    app::CheckScenes(folder.path, out);
+    EXPECT_TRUE(std::regex_search(out.str(), std::regex(c.expected))) << out.str();
+  }
+}
 
 // ---- the IK pass ----
 

@@ -18,7 +18,7 @@ class FinalScreen {
     test::CopyShippedContent(dir);
     dir.Write("build.json", R"({"scenes": ["f.json", "f.json"]})");
     auto star = [](int i) {
-      return R"({"name": "Star)" + std::to_string(i) +
+      return std::string(R"({"name": "Star)") + std::to_string(i) +
              R"(", "children": [{"name": "Star", "components": [{"type": "Image", "sprite": "star"}]}]})";
     };
     dir.Write("f.json", R"({"name": "F", "objects": [
@@ -77,7 +77,7 @@ TEST(FinalBar, ThePercentageCountsUpAsTheBarDrains) {
     if (shown.back() != s.bar->percent->text) shown.push_back(s.bar->percent->text);
   }
   std::vector<std::string> expected;
-  for (int p = 71; p <= 100; ++p) expected.push_back("%" + std::to_string(p));
+  for (int p = 71; p <= 100; ++p) expected.push_back(std::string("%").append(std::to_string(p)));
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(test::TestWorld::CountLog("Food unlock!"), 1);
   EXPECT_TRUE(s.bar->foodUnlocked->gameObject().activeSelf());

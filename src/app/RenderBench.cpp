@@ -1,0 +1,102 @@
+// What one frame of the windowed game costs: an eating level mid-meal with
+// the good bot, in a hidden window (run it under Xvfb). BM_Frame is a whole
+// frame (game logic, drawing, waiting for the GL to finish); BM_GameLogic is
+// the game logic alone, the share the drawing adds to is the difference.
+// With Mesa's software GL the drawing runs on the CPU, so process CPU time
+// counts its worker threads too.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/Simulator.h"
+#include "engine/backend/desktop/DesktopWindow.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/gl/ContentTexts.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+// The stretch of the meal the frames come from: the first food is in, the
+// level is not over yet.
+constexpr double kMealStart = 3.0, kMealEnd = 8.0;
+constexpr int kLevel = 4;  // the fullest table
+
+struct Fixture {
+  std::unique_ptr<engine::DesktopWindow> window;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  std::unique_ptr<app::Session> session;
+  app::SimOptions options;
+
+  bool Open() {
+    std::string error;
+    engine::WindowSettings ws;
+    ws.visible = false;
+    ws.vsync = false;
+    window = engine::DesktopWindow::Open(ws, error);
+    if (window) renderer = engine::GlRenderer::Create(error);
+    if (!renderer) {
+      std::cerr << "bench_render: " << error << "\n";
+      return false;
+    }
+    std::vector<std::string> texts = engine::CollectContentTexts(app::DefaultContentDir());
+    for (const auto& t : engine::GlRenderer::BuiltInTexts()) texts.push_back(t);
+    engine::FontAtlasSettings fs;
+    fs.codepoints = engine::DefaultCodepoints();
+    for (char32_t c : engine::CollectCodepoints(texts)) fs.codepoints.push_back(c);
+    renderer->SetFontAtlas(engine::FontAtlas::Build(fs, error));
+    std::vector<std::string> args = {"--scene", std::to_string(kLevel), "--bot", "good"};
+    return app::ParseSimArgs(args, options, error) && Restart();
+  }
+  // Back to the start of the meal.
+  bool Restart() {
+    session.reset();
+    session = std::make_unique<app::Session>(options);
+    if (!session->ok()) return false;
+    while (session->world().time() < kMealStart) session->Frame(kDt);
+    return true;
+  }
+  void Draw() {
+    engine::GameArea a = window->framebufferArea();
+    renderer->Render(session->world(), engine::Viewport{a.x, a.y, a.width, a.height}, window->framebufferWidth(),
+                     window->framebufferHeight());
+    glFinish();
+  }
+};
+
+Fixture& Shared() {
+  static Fixture f;
+  static bool ok = f.Open();
+  if (!ok) std::exit(1);
+  return f;
+}
+
+void RunFrames(benchmark::State& state, bool draw) {
+  Fixture& f = Shared();
+  f.Restart();
+  for (auto _ : state) {
+    if (f.session->world().time() >= kMealEnd) {
+      state.PauseTiming();
+      f.Restart();
+      state.ResumeTiming();
+    }
+    f.session->Frame(kDt);
+    if (draw) f.Draw();
+  }
+}
+
+void BM_Frame(benchmark::State& state) { RunFrames(state, true); }
+void BM_GameLogic(benchmark::State& state) { RunFrames(state, false); }
+
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameLogic)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
