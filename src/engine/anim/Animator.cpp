@@ -241,7 +241,7 @@ bool Animator::LoadController(std::string& error) {
   m = Impl();
   m.entries = entries + 1;  // a step that was firing events stops there
   if (controllerFile.empty()) {
-    error = transform().Path() + ": Animator.controllerFile: names no controller file";
+    error = "controllerFile: names no controller file";
     return false;
   }
   AnimControllerRef controller = LoadAnimController(world().content(), controllerFile, error);

@@ -313,33 +313,21 @@ void CommentsController::DetectFoodCommentCount() {
   }
 }
 
-void CommentsController::StopRequestTimers() {
-  ++_timerGeneration;
-  // The time-out judgement runs inside the timer itself, which must not be
-  // torn down under its own feet; the generation ends it instead.
-  if (!_insideRequestTimer) StopAllRoutines();
-}
-
 void CommentsController::RestartRequestTimer() {
-  StopRequestTimers();
+  // The feed's only routines are request timers.
+  StopAllRoutines();
   foodCommentCount = 0;
   StartRoutine(IncreaceFoodCommentSpawnCount());
 }
 
 engine::Routine CommentsController::IncreaceFoodCommentSpawnCount() {
-  const int generation = _timerGeneration;
   for (int i = 0; i < kTimeOutSteps && !isClicked; ++i) {
     foodCommentCount += 1;
     co_await engine::WaitSeconds(0.1f);
-    if (generation != _timerGeneration) co_return;
   }
   GameManager* gm = Manager();
   const bool levelOver = gm && (gm->isCompleted || gm->isFailed);
-  if (foodCommentCount == kTimeOutSteps && !levelOver) {
-    _insideRequestTimer = true;
-    CheckComment(stillNotSelect);
-    _insideRequestTimer = false;
-  }
+  if (foodCommentCount == kTimeOutSteps && !levelOver) CheckComment(stillNotSelect);
 }
 
 void CommentsController::CheckComment(const std::string& food) {
@@ -420,7 +408,7 @@ void CommentsController::FlashLightRed() {
 
 void CommentsController::SetBreakTime() {
   CancelInvoke("ShowFoodComments");
-  StopRequestTimers();
+  StopAllRoutines();
   BackToFriendlyChat();
   hasBreakTime = false;  // a level grants one break
 }
@@ -432,7 +420,7 @@ void CommentsController::FinisToBreakTime() {
 
 void CommentsController::WatchAnimations() {
   CancelInvoke("ShowFoodComments");
-  StopRequestTimers();
+  StopAllRoutines();
   BackToFriendlyChat();
 }
 

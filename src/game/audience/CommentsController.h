@@ -93,7 +93,6 @@ class CommentsController : public engine::Component {
   engine::Routine IncreaceFoodCommentSpawnCount();
 
   void ListenToFoodComments();
-  void StopRequestTimers();
   void RestartRequestTimer();
   void OpenRequest(const std::string& foodName);
   void BackToFriendlyChat();
@@ -107,8 +106,6 @@ class CommentsController : public engine::Component {
 
   std::vector<std::string> _requestComments;  // the one-line request array
   bool _listening = false;                    // FoodCommentEvent is handled
-  int _timerGeneration = 0;                   // bumped whenever request timers stop
-  bool _insideRequestTimer = false;           // the time-out judgement is running
 };
 
 }  // namespace game

@@ -119,10 +119,7 @@ std::string Controller(const std::string& transitions) {
 
 class AnimatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ComponentRegistry::Add<AnimProbe>();
-    g_calls.clear();
-  }
+  void SetUp() override { ComponentRegistry::Add<AnimProbe>(); }
   // Writes the test clips, the controller and the scene, and loads it.
   void Start(const std::string& transitions) { StartWith(Controller(transitions)); }
   void StartWith(const std::string& controller) {

@@ -484,3 +484,39 @@ TEST_F(CookingChat, AsksForTheCookedFoodsOnceEatingStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommentFeed, AChatWithoutLinesOrCardsSaysSoAndCarriesOn) {
+  test::TempDir dir;
+  dir.Write("build.json", R"({"scenes": ["c.json", "c.json"]})");
+  dir.Write("templates/Bare.json", R"({"name": "Bare", "components": [{"type": "CommentMovement"}]})");
+  dir.Write("c.json", R"({"name": "C", "objects": [
+    {"name": "GameManager", "components": [{"type": "GameManager"}]},
+    {"name": "Chat", "components": [{"type": "Canvas"}, {"type": "CommentsController", "objectPool": "Chat"},
+      {"type": "ObjectPooling", "pools": [{"objectPrefab": "templates/Bare.json", "poolSize": 2, "parentCanvas": "Chat"},
+                                          {"objectPrefab": null, "poolSize": 3, "parentCanvas": "Chat"}]}]},
+    {"name": "Burger", "components": [{"type": "TargetFood", "name": "Burger", "happyFood": true}]},
+    {"name": "Pizza", "components": [{"type": "TargetFood", "name": "Pizza", "happyFood": true}]}]})");
+  test::TestWorld w(dir.path);
+  ASSERT_TRUE(w.Load(1));
+  w.StepSeconds(1);
+  auto* feed = game::CommentsController::Instance.Get();
+  ASSERT_NE(feed, nullptr);
+  // No viewers, bar, streamer, light or sound player here: the judgements
+  // still run.
+  feed->CheckComment(feed->selectFood.value_or("Burger"));
+  w.StepSeconds(1.1);
+  ASSERT_TRUE(feed->selectFood.has_value());
+  feed->CheckComment("Onion");
+  EXPECT_EQ(feed->selectComments, &feed->badComments);
+  w.StepSeconds(6);
+  // Each missing piece is named once, with where it is missing.
+  EXPECT_EQ(test::TestWorld::CountLog("Chat: CommentsController.icons is empty"), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("Chat: CommentsController.goodComments is empty"), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("Chat: ObjectPooling.pools[1] has no objectPrefab"), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("a chat card needs a child \"Background\""), 2);
+  EXPECT_TRUE(feed->isPlay);
+}
+
+}  // namespace

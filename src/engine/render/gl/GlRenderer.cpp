@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+static double T(){glFinish();return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
+static double acc[8]; static int nacc=0;
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -27,7 +32,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
   if (!r->_hud) return nullptr;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  r->_samples = std::clamp(int(maxSamples), 0, 4);
+  r->_samples = getenv("NOMSAA") ? 0 : std::clamp(int(maxSamples), 0, 4);
   return r;
 }
 
@@ -94,12 +99,15 @@ void GlRenderer::Render(World& world, const Viewport& area, int framebufferWidth
     return;
   }
 
+  double t0=T();
   glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
   glViewport(0, 0, _width, _height);
   _scene->Draw(world, _width, _height);
+  double t1=T();
   glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
   glViewport(0, 0, _width, _height);
-  _hud->Draw(world);
+  if (!getenv("NOHUD")) _hud->Draw(world);
+  double t2=T();
 
   // Resolve the samples, then copy the picture to its place in the window
   // (GL counts rows from the bottom).
@@ -111,6 +119,8 @@ void GlRenderer::Render(World& world, const Viewport& area, int framebufferWidth
   int y = framebufferHeight - (area.y + area.height);
   glBlitFramebuffer(0, 0, _width, _height, area.x, y, area.x + _width, y + _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  double t3=T();
+  acc[0]+=t1-t0; acc[1]+=t2-t1; acc[2]+=t3-t2; if(++nacc%50==0){fprintf(stderr,"scene %.1f hud %.1f blit %.1f\n",acc[0]/50,acc[1]/50,acc[2]/50); acc[0]=acc[1]=acc[2]=0;}
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) const {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <cstdio>
+static double T2(){glFinish();return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
+static double sacc[8]; static int snacc=0;
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -22,6 +26,10 @@ namespace {
 // Each runs from 0 to 100; the game drives them up to 200 for a full face.
 constexpr int kCheekShapes[] = {24, 26};
 constexpr int kJawShapes[] = {27, 29};
+
+// Floors and walls only catch shadows: nothing stands under them, and
+// drawing them into the shadow map would cost most of its time.
+constexpr float kLargestCaster = 2.5f;  // world units
 
 bool IsUnder(const Transform* t, const Transform* root) {
   for (; t; t = t->parent())
@@ -140,6 +148,7 @@ void ScenePainter::AddItem(const std::string& shape, const Mat4& localToWorld, c
   item.color = color;
   item.glow = glow;
   item.outline = outline;
+  item.extent = std::max({extent.x, extent.y, extent.z});
   _items.push_back(item);
 }
 
@@ -230,7 +239,7 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   _shadow->Use();
   _shadow->Set("uLightViewProjection", lightViewProjection);
   for (const Item& item : _items) {
-    if (item.color.a < 0.99f) continue;
+    if (item.color.a < 0.99f || item.extent > kLargestCaster) continue;
     _shadow->Set("uModel", item.model);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -265,7 +274,7 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
   _lit->Set("uGround", Vec3(_style.ground) * ambientTint);
   _lit->Set("uCameraPosition", cameraPosition);
   _lit->Set("uShadowTexel", 1.0f / float(_shadowSize));
-  _lit->Set("uShadowOffset", 3.0f * 2 * _style.shadowReach / float(_shadowSize));
+  _lit->Set("uShadowOffset", 2.0f * 2 * _style.shadowReach / float(_shadowSize));
   _lit->Set("uInflate", 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, _shadowDepth);
@@ -274,12 +283,16 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  std::vector<const Item*> seeThrough;
-  for (const Item& item : _items) {
-    if (item.color.a < 0.99f) {
-      seeThrough.push_back(&item);
-      continue;
-    }
+  // Near shapes first, so the far ones (the wall, the floor) skip the
+  // pixels already covered.
+  std::vector<const Item*> opaque, seeThrough;
+  for (const Item& item : _items) (item.color.a < 0.99f ? seeThrough : opaque).push_back(&item);
+  auto distance = [&](const Item* i) {
+    return glm::distance(Vec3(i->model[3]), cameraPosition) + 0.5f * i->extent;
+  };
+  std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) { return distance(a) < distance(b); });
+  for (const Item* opaqueItem : opaque) {
+    const Item& item = *opaqueItem;
     cull(item, true);
     _lit->Set("uModel", item.model);
     _lit->Set("uNormalMatrix", item.normalMatrix);
@@ -343,7 +356,9 @@ void ScenePainter::Draw(World& world, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!camera) return;
 
+  double t0=T2();
   Collect(world);
+  double t1=T2();
   Vec3 toLight = glm::normalize(Vec3(-0.35f, 0.8f, -0.5f));
   Vec3 lightColor(1);
   for (Light* light : world.FindObjectsOfType<Light>()) {
@@ -363,13 +378,19 @@ void ScenePainter::Draw(World& world, int width, int height) {
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  DrawShadowMap(lightViewProjection);
+  double t2=T2();
+  if (!getenv("NOSHADOW")) DrawShadowMap(lightViewProjection);
+  double t3=T2();
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
   glViewport(0, 0, width, height);
 
   Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-  DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());
+  if (!getenv("NOITEMS")) DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());
+  double t4=T2();
   _particles->Draw(world, *camera, viewProjection);
+  double t5=T2();
+  sacc[0]+=t1-t0; sacc[1]+=t3-t2; sacc[2]+=t4-t3; sacc[3]+=t5-t4; sacc[4]+=t2-t1;
+  if(++snacc%50==0){fprintf(stderr,"collect %.1f clear.. %.1f shadow %.1f items %.1f particles %.1f  (%zu items)\n",sacc[0]/50,sacc[4]/50,sacc[1]/50,sacc[2]/50,sacc[3]/50,_items.size()); for(auto&x:sacc)x=0;}
 }
 
 }  // namespace engine

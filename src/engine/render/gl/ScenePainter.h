@@ -27,7 +27,7 @@ struct SceneStyle {
   Color ground{0.5f, 0.42f, 0.52f, 1};  // ambient from below
   float outlineWidth = 0.007f;          // world units, the solid outline of a chosen object
   float glowWidth = 0.02f;              // world units, the soft glow around it
-  float shadowReach = 2.4f;             // half the side of the lit area that casts shadows, world units
+  float shadowReach = 2.0f;             // half the side of the lit area that casts shadows, world units
 };
 
 class ScenePainter {
@@ -54,6 +54,7 @@ class ScenePainter {
     float glow;
     const Material* outline;  // the highlight around it, or nullptr
     bool mirrored;            // the model matrix turns it inside out
+    float extent;             // its largest side in the world
   };
   // The character whose body a SkinnedMesh describes.
   struct Character {
@@ -84,7 +85,7 @@ class ScenePainter {
   std::vector<Character> _characters;
   std::vector<std::string> _warnedShapes;
   unsigned _shadowFbo = 0, _shadowDepth = 0;
-  int _shadowSize = 2048;
+  int _shadowSize = 1024;
 };
 
 }  // namespace engine
