@@ -241,20 +241,20 @@ def streamer(level):
     controller = {
         "type": "PlayerControllerV2", "eatTime": level.get("eatTime", 1.4), "foodEatCount": level["foodEatCount"],
         "interactLayer": 1 << FOOD_LAYER, "eatMultiplier": 1.3,
-        "leftStick": {"Point": "Streamer/Head/EyeL", "FocusRotation": [25, 12, 0], "LastRotation": [12, 4, 0]},
-        "rightStick": {"Point": "Streamer/Head/EyeR", "FocusRotation": [25, 12, 0], "LastRotation": [12, 4, 0]},
+        "leftStick": {"Point": "Streamer/Head/EyeL", "FocusRotation": [-25, 0, 0], "LastRotation": [-12, 0, 0]},
+        "rightStick": {"Point": "Streamer/Head/EyeR", "FocusRotation": [-25, 0, 0], "LastRotation": [-12, 0, 0]},
         "splatEffect": "Streamer/Head/Mouth/Splat", "vomitEffect": "Streamer/Head/Mouth/VomitFx",
         "cryEffects": ["Streamer/Head/EyeL/Tears", "Streamer/Head/EyeR/Tears"],
         "bodyMesh": "Streamer/Body", "baseColor": [1, 1, 1, 1], "hotColor": [1, 0.45, 0.35, 1],
         "badColor": [0.6, 0.9, 0.4, 1], "targetFoods": [hand_path + k for k in kinds]}
 
     def arm(side, sign):
-        return obj(side + "UpperArm", [mesh("capsule", (0.08, 0.36, 0.08), "shirt", (0, -0.175, 0))], [
-            obj(side + "LowerArm", [mesh("capsule", (0.065, 0.34, 0.065), "skin", (0, -0.165, 0))], [
+        return obj(side + "UpperArm", [mesh("capsule", (0.08, 0.4, 0.08), "shirt", (0, -0.195, 0))], [
+            obj(side + "LowerArm", [mesh("capsule", (0.065, 0.38, 0.065), "skin", (0, -0.185, 0))], [
                 obj(side + "Hand", [mesh("sphere", (0.08, 0.08, 0.08), "skin")],
                     [obj("Held", [], [hand_copy(k) for k in kinds])] if side == "Right" else [],
-                    position=(0, -0.33, 0)),
-            ], position=(0, -0.35, 0), rotation=(-70, 0, 0)),
+                    position=(0, -0.37, 0)),
+            ], position=(0, -0.39, 0)),
         ], position=(sign * 0.22, 1.24, 0), rotation=(25, 0, sign * 10))
 
     fx = lambda name, kind, color, **kw: obj(name, [dict({"type": "ParticleEffect", "kind": kind, "color": color}, **kw)])
@@ -282,7 +282,7 @@ def streamer(level):
             part("Headset", "torus", (0.33, 0.04, 0.33), "headset", (0, 0.04, 0), rotation=(0, 0, 90)),
         ], position=(0, 1.42, 0)),
         arm("Right", -1), arm("Left", 1),
-    ], position=(0, 0, 0.5), rotation=(0, 180, 0))
+    ], position=(0, 0, 0.38))
 
 
 def studio():
@@ -302,8 +302,8 @@ def studio():
 
 
 # Table spots, left to right and front to back, on the table top (y 0.75).
-SPOTS = [(-0.2, -0.08), (-0.067, -0.08), (0.067, -0.08), (0.2, -0.08), (-0.26, 0.18), (-0.13, 0.18), (0.0, 0.18),
-         (0.13, 0.18), (0.26, 0.18)]
+SPOTS = [(-0.2, -0.1), (-0.067, -0.1), (0.067, -0.1), (0.2, -0.1), (-0.26, 0.14), (-0.13, 0.14), (0.0, 0.14),
+         (0.13, 0.14), (0.26, 0.14)]
 
 
 def table_foods(kinds):

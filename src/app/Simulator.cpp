@@ -231,7 +231,7 @@ Session::~Session() {
   }
 }
 
-void Session::Frame(float dt, const engine::PointerState& player) {
+engine::PointerState Session::Input(float dt, const engine::PointerState& player) {
   engine::PointerState p = player;
   if (_bot && !p.down && !p.up) p = _bot->Next(*_world);
   double frameTime = _world->time() + dt;
@@ -251,6 +251,12 @@ void Session::Frame(float dt, const engine::PointerState& player) {
       break;  // one press a frame; the next waits for this one's release
     }
   }
+  return p;
+}
+
+void Session::Frame(float dt, const engine::PointerState& player) { Advance(dt, Input(dt, player)); }
+
+void Session::Advance(float dt, const engine::PointerState& p) {
   _world->Step(dt, p);
   while (_nextCall < _options.calls.size() && _options.calls[_nextCall].time <= _world->time() + kSlack) {
     const TimedCall& call = _options.calls[_nextCall++];

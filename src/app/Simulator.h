@@ -72,6 +72,10 @@ class Session {
   engine::World& world() { return *_world; }
   // One frame: scripted taps and calls are merged with the player's pointer.
   void Frame(float dt, const engine::PointerState& player = {});
+  // The same in two halves: what the script and the bot press this frame,
+  // then the game's own step (and the scripted calls after it).
+  engine::PointerState Input(float dt, const engine::PointerState& player);
+  void Advance(float dt, const engine::PointerState& pointer);
   bool Finished();
   SimResult Result() const;
 

@@ -18,6 +18,8 @@
 namespace engine {
 
 namespace {
+// Worlds in the order they were made; the newest one is the running world.
+std::vector<World*> g_worlds;
 World* g_current = nullptr;
 // Frame times are sums of deltas; a due time within this much of the
 // frame's time counts as reached, so 60 frames of 1/60 s reach 1.0.
@@ -31,7 +33,7 @@ World& World::Current() {
 bool World::HasCurrent() { return g_current != nullptr; }
 
 World::World(WorldConfig config) : _dataDir(config.dataDir) {
-  _previous = g_current;
+  g_worlds.push_back(this);
   g_current = this;
   Log::SetClock([this] { return _time; });
   _content = std::make_unique<Content>(config.contentDir);
@@ -57,7 +59,8 @@ World::~World() {
   for (auto& r : _routines)
     if (r.handle) r.handle.destroy();
   _routines.clear();
-  g_current = _previous;
+  g_worlds.erase(std::remove(g_worlds.begin(), g_worlds.end(), this), g_worlds.end());
+  g_current = g_worlds.empty() ? nullptr : g_worlds.back();
   if (g_current) Log::SetClock([w = g_current] { return w->time(); });
   else Log::SetClock(nullptr);
 }

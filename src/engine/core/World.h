@@ -188,7 +188,6 @@ class World {
   long _frameCount = 0;
   int _targetFrameRate = -1;
   bool _componentsDirty = false;
-  World* _previous = nullptr;
   Routine::Handle _runningRoutine;  // the routine whose step is running now
 };
 

@@ -62,6 +62,15 @@ bool FoodPanelUp() { return ScrollDetect::Instance && ScrollDetect::Instance->is
 
 int LevelId() { return Manager() ? Manager()->id : 0; }
 
+// The designer's lists every card draws from, by field name.
+std::vector<std::pair<const char*, const std::vector<std::string>*>> DrawnLists(const CommentsController& f) {
+  return {{"icons", &f.icons},
+          {"goodComments", &f.goodComments},
+          {"badComments", &f.badComments},
+          {"goodEmoji", &f.goodEmoji},
+          {"badEmoji", &f.badEmoji}};
+}
+
 }  // namespace
 
 void CommentsController::Describe(engine::ClassInfo<CommentsController>& c) {
@@ -91,10 +100,7 @@ void CommentsController::Describe(engine::ClassInfo<CommentsController>& c) {
       .Call("ShowSameFoodComment", &CommentsController::ShowSameFoodComment)
       .Call("ForHandAnimation", &CommentsController::ForHandAnimation);
   c.Check([](const CommentsController& f, engine::CheckReport& r) {
-    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
-        {"icons", &f.icons}, {"goodComments", &f.goodComments}, {"badComments", &f.badComments},
-        {"goodEmoji", &f.goodEmoji}, {"badEmoji", &f.badEmoji}};
-    for (auto [name, list] : lists)
+    for (auto [name, list] : DrawnLists(f))
       if (list->empty()) r.Error(name, "needs at least one entry: every chat card draws from it");
     if (!f.objectPool) r.Error("objectPool", "no card pool: the chat cannot show any card");
     if (!f.spawnPos) r.Error("spawnPos", "no spawn point for the chat cards");
@@ -114,10 +120,7 @@ void CommentsController::Start() {
   mainLight = world().FindObjectOfType<engine::Light>();
   selectComments = &goodComments;
   selectEmoji = &goodEmoji;
-  const std::pair<const char*, const std::vector<std::string>*> lists[] = {
-      {"icons", &icons}, {"goodComments", &goodComments}, {"badComments", &badComments},
-      {"goodEmoji", &goodEmoji}, {"badEmoji", &badEmoji}};
-  for (auto [name, list] : lists)
+  for (auto [name, list] : DrawnLists(*this))
     if (list->empty())
       Log::Error(transform().Path() + ": CommentsController." + name + " is empty; its cards get no " + name);
   // A bonus level's chat waits for the food panel to hand over.

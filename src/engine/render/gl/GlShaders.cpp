@@ -59,7 +59,7 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorld);
   float facing = dot(n, uToLight);
   // Two soft tones instead of a smooth falloff: the cartoon look.
-  float light = smoothstep(-0.05, 0.3, facing) * mix(0.35, 1.0, Lit());
+  float light = smoothstep(-0.05, 0.3, facing) * mix(0.35, 1.0, mix(0.35, 1.0, 1.0));
   vec3 albedo = uColor.rgb;
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 color = albedo * (ambient + uLightColor * light * 0.62);

@@ -97,11 +97,12 @@ ScenePainter::~ScenePainter() {
   glDeleteTextures(1, &_shadowDepth);
 }
 
-const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, const Vec3& q) {
-  auto key = std::make_tuple(shape, int(std::lround(q.x * 128)), int(std::lround(q.y * 128)), int(std::lround(q.z * 128)));
+const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, const Vec3& q, int segments) {
+  if (shape == "box" || shape == "quad") segments = 0;  // no round parts
+  MeshKey key{shape, int(std::lround(q.x * 128)), int(std::lround(q.y * 128)), int(std::lround(q.z * 128)), segments};
   auto it = _meshes.find(key);
   if (it != _meshes.end()) return it->second;
-  ShapeMeshData data = BuildShapeMesh(shape, q);
+  ShapeMeshData data = BuildShapeMesh(shape, q, segments);
   GpuMesh m;
   m.indexCount = int(data.indices.size());
   m.twoSided = data.twoSided;
@@ -140,15 +141,17 @@ void ScenePainter::AddItem(const std::string& shape, const Mat4& localToWorld, c
   Vec3 stretch;
   for (int i = 0; i < 3; ++i) stretch[i] = q[i] > 0 ? size[i] / q[i] : 1.0f;
   Item item;
-  item.mesh = &MeshFor(known, q);
   item.model = localToWorld * glm::translate(Mat4(1), offset) * glm::scale(Mat4(1), stretch);
+  float largest = std::max({extent.x, extent.y, extent.z});
+  float distance = std::max(glm::distance(Vec3(item.model[3]), _eye), 0.05f);
+  item.mesh = &MeshFor(known, q, SegmentsForPixels(largest / distance * _pixelsPerUnit));
   glm::mat3 linear(item.model);
   item.normalMatrix = glm::inverseTranspose(linear);
   item.mirrored = glm::determinant(linear) < 0;
   item.color = color;
   item.glow = glow;
   item.outline = outline;
-  item.extent = std::max({extent.x, extent.y, extent.z});
+  item.extent = largest;
   _items.push_back(item);
 }
 
@@ -166,8 +169,10 @@ void ScenePainter::AddCheeks(const Character& c) {
             Vec3(side * (0.075f + 0.02f * c.cheeks), -0.05f, faceZ * 0.72f), blush, 0, nullptr);
 }
 
-void ScenePainter::Collect(World& world) {
+void ScenePainter::Collect(World& world, const Camera& camera, int height) {
   _items.clear();
+  _eye = camera.transform().position();
+  _pixelsPerUnit = float(height) / (2 * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   _characters.clear();
   for (Component* comp : world.components()) {
     auto* body = dynamic_cast<SkinnedMesh*>(comp);
@@ -357,7 +362,7 @@ void ScenePainter::Draw(World& world, int width, int height) {
   if (!camera) return;
 
   double t0=T2();
-  Collect(world);
+  Collect(world, *camera, height);
   double t1=T2();
   Vec3 toLight = glm::normalize(Vec3(-0.35f, 0.8f, -0.5f));
   Vec3 lightColor(1);
@@ -390,7 +395,7 @@ void ScenePainter::Draw(World& world, int width, int height) {
   _particles->Draw(world, *camera, viewProjection);
   double t5=T2();
   sacc[0]+=t1-t0; sacc[1]+=t3-t2; sacc[2]+=t4-t3; sacc[3]+=t5-t4; sacc[4]+=t2-t1;
-  if(++snacc%50==0){fprintf(stderr,"collect %.1f clear.. %.1f shadow %.1f items %.1f particles %.1f  (%zu items)\n",sacc[0]/50,sacc[4]/50,sacc[1]/50,sacc[2]/50,sacc[3]/50,_items.size()); for(auto&x:sacc)x=0;}
+  if(++snacc%20==0){fprintf(stderr,"collect %.1f clear.. %.1f shadow %.1f items %.1f particles %.1f  (%zu items %zu meshes)\n",sacc[0]/20,sacc[4]/20,sacc[1]/20,sacc[2]/20,sacc[3]/20,_items.size(),_meshes.size()); for(auto&x:sacc)x=0;}
 }
 
 }  // namespace engine

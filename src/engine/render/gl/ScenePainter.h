@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/core/Assets.h"
@@ -68,8 +67,14 @@ class ScenePainter {
   };
 
   ScenePainter() = default;
-  const GpuMesh& MeshFor(const std::string& shape, const Vec3& proportions);
-  void Collect(World& world);
+  struct MeshKey {
+    std::string shape;
+    int x, y, z;  // proportions in 1/128
+    int segments;
+    auto operator<=>(const MeshKey&) const = default;
+  };
+  const GpuMesh& MeshFor(const std::string& shape, const Vec3& proportions, int segments);
+  void Collect(World& world, const Camera& camera, int height);
   void AddItem(const std::string& shape, const Mat4& localToWorld, const Vec3& size, const Vec3& offset,
                const Color& color, float glow, const Material* outline);
   void AddCheeks(const Character& c);
@@ -80,7 +85,9 @@ class ScenePainter {
   SceneStyle _style;
   std::unique_ptr<GlProgram> _lit, _flat, _shadow;
   std::unique_ptr<ParticlePainter> _particles;
-  std::map<std::tuple<std::string, int, int, int>, GpuMesh> _meshes;
+  std::map<MeshKey, GpuMesh> _meshes;
+  Vec3 _eye{0};               // where the camera is, for each shape's detail
+  float _pixelsPerUnit = 1;   // on-screen pixels of one world unit one unit away
   std::vector<Item> _items;
   std::vector<Character> _characters;
   std::vector<std::string> _warnedShapes;

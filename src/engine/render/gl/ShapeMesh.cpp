@@ -8,10 +8,10 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// Segments around and along the round shapes: enough that a sphere filling
-// a third of the screen still shows no facets.
-constexpr int kAround = 48;
-constexpr int kAlong = 24;
+// Segments around and along the round shapes.
+struct Detail {
+  int around, along;
+};
 
 Vec3 SafeNormalize(const Vec3& v, const Vec3& fallback) {
   float len = glm::length(v);
@@ -38,51 +38,51 @@ struct Ring {
   float normalRadial;
 };
 
-void AddRevolution(ShapeMeshData& m, const std::vector<Ring>& rings, float hx, float hz) {
+void AddRevolution(ShapeMeshData& m, const std::vector<Ring>& rings, float hx, float hz, const Detail& d) {
   uint32_t first = uint32_t(m.vertices.size());
   for (const Ring& ring : rings)
-    for (int j = 0; j <= kAround; ++j) {
-      float a = 2 * kPi * float(j) / kAround;
+    for (int j = 0; j <= d.around; ++j) {
+      float a = 2 * kPi * float(j) / d.around;
       float c = std::cos(a), s = std::sin(a);
       Vec3 p(hx * ring.radius * c, ring.y, hz * ring.radius * s);
       Vec3 n(ring.normalRadial * c / std::max(hx, 1e-6f), ring.normalY, ring.normalRadial * s / std::max(hz, 1e-6f));
       m.vertices.push_back({p, SafeNormalize(n, Vec3(0, ring.normalY >= 0 ? 1 : -1, 0))});
     }
-  AddGrid(m, first, int(rings.size()), kAround + 1);
+  AddGrid(m, first, int(rings.size()), d.around + 1);
 }
 
 // A flat ellipse at height y facing up or down.
-void AddCap(ShapeMeshData& m, float y, float hx, float hz, bool up) {
+void AddCap(ShapeMeshData& m, float y, float hx, float hz, bool up, const Detail& d) {
   uint32_t centre = uint32_t(m.vertices.size());
   Vec3 n(0, up ? 1 : -1, 0);
   m.vertices.push_back({Vec3(0, y, 0), n});
-  for (int j = 0; j <= kAround; ++j) {
-    float a = 2 * kPi * float(j) / kAround;
+  for (int j = 0; j <= d.around; ++j) {
+    float a = 2 * kPi * float(j) / d.around;
     m.vertices.push_back({Vec3(hx * std::cos(a), y, hz * std::sin(a)), n});
   }
-  for (int j = 0; j < kAround; ++j) m.indices.insert(m.indices.end(), {centre, centre + 1 + uint32_t(j), centre + 2 + uint32_t(j)});
+  for (int j = 0; j < d.around; ++j) m.indices.insert(m.indices.end(), {centre, centre + 1 + uint32_t(j), centre + 2 + uint32_t(j)});
 }
 
-void BuildSphere(ShapeMeshData& m, const Vec3& h) {
+void BuildSphere(ShapeMeshData& m, const Vec3& h, const Detail& d) {
   uint32_t first = uint32_t(m.vertices.size());
-  for (int i = 0; i <= kAlong; ++i) {
-    float t = kPi * float(i) / kAlong;
-    for (int j = 0; j <= kAround; ++j) {
-      float a = 2 * kPi * float(j) / kAround;
+  for (int i = 0; i <= d.along; ++i) {
+    float t = kPi * float(i) / d.along;
+    for (int j = 0; j <= d.around; ++j) {
+      float a = 2 * kPi * float(j) / d.around;
       Vec3 d(std::sin(t) * std::cos(a), std::cos(t), std::sin(t) * std::sin(a));
       m.vertices.push_back({d * h, SafeNormalize(d / glm::max(h, Vec3(1e-6f)), d)});
     }
   }
-  AddGrid(m, first, kAlong + 1, kAround + 1);
+  AddGrid(m, first, d.along + 1, d.around + 1);
 }
 
-void BuildCylinder(ShapeMeshData& m, const Vec3& h) {
-  AddRevolution(m, {{1, h.y, 0, 1}, {1, -h.y, 0, 1}}, h.x, h.z);
-  AddCap(m, h.y, h.x, h.z, true);
-  AddCap(m, -h.y, h.x, h.z, false);
+void BuildCylinder(ShapeMeshData& m, const Vec3& h, const Detail& d) {
+  AddRevolution(m, {{1, h.y, 0, 1}, {1, -h.y, 0, 1}}, h.x, h.z, d);
+  AddCap(m, h.y, h.x, h.z, true, d);
+  AddCap(m, -h.y, h.x, h.z, false, d);
 }
 
-void BuildCone(ShapeMeshData& m, const Vec3& h) {
+void BuildCone(ShapeMeshData& m, const Vec3& h, const Detail& d) {
   // The side's normal is the gradient of sqrt((x/hx)^2 + (z/hz)^2) - (hy - y) / (2 hy):
   // (cos / hx, 1 / (2 hy), sin / hz), the same along each line from base to tip.
   std::vector<Ring> rings;
@@ -91,11 +91,11 @@ void BuildCone(ShapeMeshData& m, const Vec3& h) {
     float t = float(i) / rows;
     rings.push_back({1 - t, -h.y + 2 * h.y * t, 1 / std::max(2 * h.y, 1e-6f), 1});
   }
-  AddRevolution(m, rings, h.x, h.z);
-  AddCap(m, -h.y, h.x, h.z, false);
+  AddRevolution(m, rings, h.x, h.z, d);
+  AddCap(m, -h.y, h.x, h.z, false, d);
 }
 
-void BuildCapsule(ShapeMeshData& m, const Vec3& h) {
+void BuildCapsule(ShapeMeshData& m, const Vec3& h, const Detail& d) {
   // Built upright along y, then turned so the rod runs along the longest side.
   int axis = h.y >= h.x && h.y >= h.z ? 1 : h.x >= h.z ? 0 : 2;
   float len = h[axis];
@@ -103,7 +103,7 @@ void BuildCapsule(ShapeMeshData& m, const Vec3& h) {
   float cb = axis == 2 ? h.y : h.z;
   float end = std::min({ca, cb, len});  // how far the round ends reach along the rod
   std::vector<Ring> rings;
-  const int capRows = kAlong / 2;
+  const int capRows = d.along / 2;
   for (int i = 0; i <= capRows; ++i) {  // top end, tip to equator
     float t = 0.5f * kPi * float(i) / capRows;
     rings.push_back({std::sin(t), len - end + end * std::cos(t), std::cos(t) / std::max(end, 1e-6f), std::sin(t)});
@@ -113,7 +113,7 @@ void BuildCapsule(ShapeMeshData& m, const Vec3& h) {
     rings.push_back({std::sin(t), -(len - end) - end * std::cos(t), -std::cos(t) / std::max(end, 1e-6f), std::sin(t)});
   }
   size_t first = m.vertices.size();
-  AddRevolution(m, rings, ca, cb);
+  AddRevolution(m, rings, ca, cb, d);
   for (size_t i = first; i < m.vertices.size(); ++i) {
     auto turn = [axis](Vec3 v) { return axis == 1 ? v : axis == 0 ? Vec3(v.y, v.x, v.z) : Vec3(v.x, v.z, v.y); };
     m.vertices[i].position = turn(m.vertices[i].position);
@@ -121,26 +121,26 @@ void BuildCapsule(ShapeMeshData& m, const Vec3& h) {
   }
 }
 
-void BuildTorus(ShapeMeshData& m, const Vec3& h) {
+void BuildTorus(ShapeMeshData& m, const Vec3& h, const Detail& d) {
   float tube = std::min(h.y, 0.5f * std::min(h.x, h.z));
   float rx = std::max(h.x - tube, 1e-4f), rz = std::max(h.z - tube, 1e-4f);
   uint32_t first = uint32_t(m.vertices.size());
-  for (int i = 0; i <= kAround; ++i) {
-    float u = 2 * kPi * float(i) / kAround;
+  for (int i = 0; i <= d.around; ++i) {
+    float u = 2 * kPi * float(i) / d.around;
     Vec3 centre(rx * std::cos(u), 0, rz * std::sin(u));
     Vec3 out = SafeNormalize(Vec3(rz * std::cos(u), 0, rx * std::sin(u)), Vec3(1, 0, 0));
-    for (int j = 0; j <= kAlong; ++j) {
-      float v = 2 * kPi * float(j) / kAlong;
+    for (int j = 0; j <= d.along; ++j) {
+      float v = 2 * kPi * float(j) / d.along;
       Vec3 p = centre + out * (tube * std::cos(v)) + Vec3(0, h.y * std::sin(v), 0);
       Vec3 n = out * (std::cos(v) / std::max(tube, 1e-6f)) + Vec3(0, std::sin(v) / std::max(h.y, 1e-6f), 0);
       m.vertices.push_back({p, SafeNormalize(n, out)});
     }
   }
-  AddGrid(m, first, kAround + 1, kAlong + 1);
+  AddGrid(m, first, d.around + 1, d.along + 1);
 }
 
-void BuildDisc(ShapeMeshData& m, const Vec3& h) {
-  AddCap(m, 0, h.x, h.z, true);
+void BuildDisc(ShapeMeshData& m, const Vec3& h, const Detail& d) {
+  AddCap(m, 0, h.x, h.z, true, d);
   m.twoSided = true;
 }
 
@@ -220,15 +220,24 @@ Vec3 ShapeProportions(const Vec3& size) {
   return q;
 }
 
-ShapeMeshData BuildShapeMesh(const std::string& shape, const Vec3& proportions) {
+int SegmentsForPixels(float pixels) {
+  // About one segment every five pixels of outline, in steps.
+  for (int steps : {12, 16, 24, 32})
+    if (pixels * 3.14159f / 5 <= float(steps)) return steps;
+  return 48;
+}
+
+ShapeMeshData BuildShapeMesh(const std::string& shape, const Vec3& proportions, int segments) {
+  Detail d{std::clamp(segments, 8, 96), 0};
+  d.along = std::max(4, d.around / 2);
   ShapeMeshData m;
   Vec3 h = proportions * 0.5f;
-  if (shape == "sphere") BuildSphere(m, h);
-  else if (shape == "capsule") BuildCapsule(m, h);
-  else if (shape == "cylinder") BuildCylinder(m, h);
-  else if (shape == "cone") BuildCone(m, h);
-  else if (shape == "torus") BuildTorus(m, h);
-  else if (shape == "disc") BuildDisc(m, h);
+  if (shape == "sphere") BuildSphere(m, h, d);
+  else if (shape == "capsule") BuildCapsule(m, h, d);
+  else if (shape == "cylinder") BuildCylinder(m, h, d);
+  else if (shape == "cone") BuildCone(m, h, d);
+  else if (shape == "torus") BuildTorus(m, h, d);
+  else if (shape == "disc") BuildDisc(m, h, d);
   else if (shape == "quad") BuildQuad(m, h);
   else BuildBox(m, h);
   OrientTriangles(m);

@@ -10,8 +10,8 @@
 //   torus     a ring lying flat (in x and z), the tube as thick as the height
 //   disc      a flat ellipse facing up (+y), both sides
 //   quad      a flat rectangle facing the camera (-z), both sides
-// Meshes depend only on the proportions, so one mesh serves every object of
-// the same shape and proportions whatever its size.
+// Meshes depend only on the proportions and the detail, so one mesh serves
+// every object of the same shape and proportions whatever its size.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,7 +39,13 @@ bool IsKnownShape(const std::string& shape);
 // rounded to 1/64 so that nearby sizes share a mesh. Flat sides stay 0.
 Vec3 ShapeProportions(const Vec3& size);
 
-// The mesh of a shape (an unknown name gives the box) in the proportions given.
-ShapeMeshData BuildShapeMesh(const std::string& shape, const Vec3& proportions);
+// The mesh of a shape (an unknown name gives the box) in the proportions
+// given, with that many segments around its round parts (half as many along).
+ShapeMeshData BuildShapeMesh(const std::string& shape, const Vec3& proportions, int segments);
+
+// Segments enough for a round shape that looks this many pixels tall on
+// screen: from 12 for a crumb to 48 for a head filling a third of the screen.
+// Returns one of a few steps, so meshes are shared.
+int SegmentsForPixels(float pixels);
 
 }  // namespace engine

@@ -1,0 +1,39 @@
+// The cost of one frame of game logic in a full eating level played by the
+// good bot, headless (no rendering). Only the game's own step is timed: the
+// bot's looking at the screen is not part of the game.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "app/Simulator.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+std::unique_ptr<app::Session> StartMidMeal(const app::SimOptions& options) {
+  auto session = std::make_unique<app::Session>(options);
+  for (int i = 0; i < 120; ++i) session->Frame(options.dt);  // past the start tap and the first request
+  return session;
+}
+
+void EatingLevelFrame(benchmark::State& state) {
+  engine::Log::SetSink(nullptr);
+  app::SimOptions options;
+  options.scene = int(state.range(0));
+  options.bot = "good";
+  auto session = StartMidMeal(options);
+  for (auto _ : state) {
+    engine::PointerState p = session->Input(options.dt, {});
+    auto start = std::chrono::steady_clock::now();
+    session->Advance(options.dt, p);
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (session->Finished()) session = StartMidMeal(options);
+  }
+}
+BENCHMARK(EatingLevelFrame)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
