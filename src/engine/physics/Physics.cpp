@@ -248,7 +248,8 @@ void Physics::Step(float dt) {
       if (ra == rc) continue;
       float d = glm::length(a->WorldCenter() - c->WorldCenter());
       if (d > a->BoundingRadius() + c->BoundingRadius()) continue;
-      auto key = std::minmax(a->GetInstanceID(), c->GetInstanceID());
+      int ia = a->GetInstanceID(), ic = c->GetInstanceID();
+      std::pair<int, int> key{std::min(ia, ic), std::max(ia, ic)};
       now.insert(key);
       if (!_touching.count(key)) entered.push_back({a, c});
     }

@@ -43,6 +43,15 @@ class Recorder : public Component {
     }
     g_events.push_back(label + ".done");
   }
+  // Stops every routine of its behaviour, itself included, in the middle of a step.
+  Routine StopsItself() {
+    g_events.push_back(label + ".before");
+    co_await NextFrame();
+    StopAllRoutines();
+    g_events.push_back(label + ".rest of the step");
+    co_await NextFrame();
+    g_events.push_back(label + ".never");
+  }
 };
 
 const char* kScene = R"({"name": "T", "objects": [
@@ -127,6 +136,27 @@ TEST_F(LifecycleTest, RoutineWaitsAreMeasuredInGameTime) {
   a->StopAllRoutines();
   w->StepSeconds(1.0);
   EXPECT_EQ(g_events.back(), "A.step0");
+}
+
+TEST_F(LifecycleTest, RoutineThatStopsItsOwnRoutinesFinishesItsStepAndEnds) {
+  Recorder* a = Get("A");
+  a->logUpdates = Get("A/B")->logUpdates = false;
+  w->Step();
+  g_events.clear();
+  a->StartRoutine(a->Count(3, 0.01f));
+  a->StartRoutine(a->StopsItself());
+  w->Step(5);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A.step0", "A.before", "A.step1", "A.rest of the step"}));
+}
+
+TEST(Worlds, TheNewestWorldRunsWhicheverEndsFirst) {
+  auto first = std::make_unique<test::TestWorld>();
+  auto second = std::make_unique<test::TestWorld>();
+  EXPECT_EQ(&World::Current(), second->world.get());
+  first.reset();  // the older one ends first
+  EXPECT_EQ(&World::Current(), second->world.get());
+  second.reset();
+  EXPECT_FALSE(World::HasCurrent());
 }
 
 TEST_F(LifecycleTest, ScheduledCallsByName) {

@@ -256,6 +256,23 @@ TEST(CommentFeed, AnEatenFoodIsNoLongerAskedForWhateverTheJudgement) {
   EXPECT_EQ(level.feed->foodCount, 4);  // the bar's divisor stays
 }
 
+TEST(CommentFeed, AJudgementWithNoWantedFoodsCountedMovesTheBarAsForOne) {
+  // A count of zero would divide the bar's step by zero: a crash for a
+  // wrong food, an endless fill for a right one.
+  for (bool right : {true, false}) {
+    SCOPED_TRACE(right);
+    ChatLevel level;
+    ASSERT_TRUE(level.loaded) << level.errors;
+    level.StepUntilRequestOpen();
+    level.bar->slider->SetValue(50);
+    level.feed->foodCount = 0;
+    level.feed->CheckComment(right ? *level.feed->selectFood : "Broccoli");
+    EXPECT_EQ(test::TestWorld::CountLog("CommentsController judged a food with no wanted foods listed"), 1);
+    level.w->StepSeconds(3);
+    EXPECT_NEAR(level.bar->slider->value(), right ? 0 : 60, 1e-3f);
+  }
+}
+
 TEST(CommentFeed, FiveSecondsWithoutATapAreATimeOut) {
   ChatLevel level({.buildIndex = 1});
   ASSERT_TRUE(level.loaded) << level.errors;

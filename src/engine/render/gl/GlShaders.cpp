@@ -45,12 +45,7 @@ out vec4 fragColor;
 float Lit() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Four filtered looks (each already blends four texels) make a soft edge.
-  float sum = 0.0;
-  for (int x = 0; x < 2; ++x)
-    for (int y = 0; y < 2; ++y)
-      sum += texture(uShadowMap, vec3(p.xy + (vec2(float(x), float(y)) - 0.5) * uShadowTexel * 1.5, p.z));
-  return sum * 0.25;
+  return texture(uShadowMap, p);  // the filtered look blends four texels: a soft enough edge
 }
 
 void main() {
@@ -59,13 +54,15 @@ void main() {
   vec3 toEye = normalize(uCameraPosition - vWorld);
   float facing = dot(n, uToLight);
   // Two soft tones instead of a smooth falloff: the cartoon look.
-  float light = smoothstep(-0.05, 0.3, facing) * mix(0.35, 1.0, mix(0.35, 1.0, 1.0));
+  float light = smoothstep(-0.05, 0.3, facing) * mix(0.35, 1.0, mix(0.35, 1.0, Lit()));
   vec3 albedo = uColor.rgb;
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 color = albedo * (ambient + uLightColor * light * 0.62);
-  float highlight = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 60.0);
-  color += uLightColor * smoothstep(0.45, 0.6, highlight) * 0.22 * light;
-  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+  // A small painted highlight and a bright rim round the outline.
+  float highlight = smoothstep(0.985, 0.995, dot(n, normalize(uToLight + toEye)));
+  color += uLightColor * highlight * 0.2 * light;
+  float edge = 1.0 - max(dot(n, toEye), 0.0);
+  float rim = edge * edge * edge;
   color += rim * 0.22 * mix(vec3(1.0), albedo, 0.4) * uLightColor;
   color += albedo * uGlow * (0.3 + 1.2 * rim);
   fragColor = vec4(color, uColor.a);

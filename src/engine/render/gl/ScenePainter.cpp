@@ -30,6 +30,8 @@ constexpr int kJawShapes[] = {27, 29};
 // Floors and walls only catch shadows: nothing stands under them, and
 // drawing them into the shadow map would cost most of its time.
 constexpr float kLargestCaster = 2.5f;  // world units
+// Crumbs' shadows are too small to see.
+constexpr float kSmallestCaster = 0.02f;
 
 bool IsUnder(const Transform* t, const Transform* root) {
   for (; t; t = t->parent())
@@ -143,8 +145,11 @@ void ScenePainter::AddItem(const std::string& shape, const Mat4& localToWorld, c
   Item item;
   item.model = localToWorld * glm::translate(Mat4(1), offset) * glm::scale(Mat4(1), stretch);
   float largest = std::max({extent.x, extent.y, extent.z});
+  // Rods and cans need their detail around, across the thickness.
+  bool rod = known == "capsule" || known == "cylinder" || known == "cone";
+  float across = rod ? extent.x + extent.y + extent.z - largest - std::min({extent.x, extent.y, extent.z}) : largest;
   float distance = std::max(glm::distance(Vec3(item.model[3]), _eye), 0.05f);
-  item.mesh = &MeshFor(known, q, SegmentsForPixels(largest / distance * _pixelsPerUnit));
+  item.mesh = &MeshFor(known, q, SegmentsForPixels(across / distance * _pixelsPerUnit));
   glm::mat3 linear(item.model);
   item.normalMatrix = glm::inverseTranspose(linear);
   item.mirrored = glm::determinant(linear) < 0;
@@ -230,6 +235,7 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
     AddItem(mr->shape, t.localToWorldMatrix(), size, offset, color, glow, outline);
   }
   for (const Character& c : _characters) AddCheeks(c);
+  static int once = 0; if (getenv("DUMP") && once++ == 100) for (auto& i : _items) fprintf(stderr, "%6d tris extent %.3f at %.2f %.2f %.2f\n", i.mesh->indexCount/3, i.extent, i.model[3][0], i.model[3][1], i.model[3][2]);
 }
 
 void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
@@ -244,7 +250,7 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   _shadow->Use();
   _shadow->Set("uLightViewProjection", lightViewProjection);
   for (const Item& item : _items) {
-    if (item.color.a < 0.99f || item.extent > kLargestCaster) continue;
+    if (item.color.a < 0.99f || item.extent > kLargestCaster || item.extent < kSmallestCaster) continue;
     _shadow->Set("uModel", item.model);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -395,7 +401,7 @@ void ScenePainter::Draw(World& world, int width, int height) {
   _particles->Draw(world, *camera, viewProjection);
   double t5=T2();
   sacc[0]+=t1-t0; sacc[1]+=t3-t2; sacc[2]+=t4-t3; sacc[3]+=t5-t4; sacc[4]+=t2-t1;
-  if(++snacc%20==0){fprintf(stderr,"collect %.1f clear.. %.1f shadow %.1f items %.1f particles %.1f  (%zu items %zu meshes)\n",sacc[0]/20,sacc[4]/20,sacc[1]/20,sacc[2]/20,sacc[3]/20,_items.size(),_meshes.size()); for(auto&x:sacc)x=0;}
+  if(++snacc%20==0){fprintf(stderr,"collect %.1f clear.. %.1f shadow %.1f items %.1f particles %.1f  (%zu items %zu meshes %d tris)\n",sacc[0]/20,sacc[4]/20,sacc[1]/20,sacc[2]/20,sacc[3]/20,_items.size(),_meshes.size(),[&]{int n=0;for(auto&i:_items)n+=i.mesh->indexCount/3;return n;}()); for(auto&x:sacc)x=0;}
 }
 
 }  // namespace engine

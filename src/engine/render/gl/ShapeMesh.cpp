@@ -157,8 +157,8 @@ void BuildQuad(ShapeMeshData& m, const Vec3& h) {
 void BuildBox(ShapeMeshData& m, const Vec3& h) {
   float minSide = std::min({h.x, h.y, h.z});
   float r = std::min(0.35f * minSide, 0.03f);
-  const int arc = r > 1e-5f ? 4 : 0;  // rows per rounded edge
-  const int flat = 2;                 // rows across the flat middle
+  const int arc = r > 1e-5f ? 3 : 0;  // rows per rounded edge
+  const int flat = 1;                 // rows across the flat middle
   Vec3 inner = h - Vec3(r);
   auto coords = [&](float hi) {
     std::vector<float> c;
@@ -221,9 +221,10 @@ Vec3 ShapeProportions(const Vec3& size) {
 }
 
 int SegmentsForPixels(float pixels) {
-  // About one segment every five pixels of outline, in steps.
+  // About one segment every fourteen pixels of outline, in steps: smooth
+  // normals hide the facets, and every triangle counts on a software GL.
   for (int steps : {12, 16, 24, 32})
-    if (pixels * 3.14159f / 5 <= float(steps)) return steps;
+    if (pixels * 3.14159f / 14 <= float(steps)) return steps;
   return 48;
 }
 

@@ -44,7 +44,7 @@ Vec3 ShapeProportions(const Vec3& size);
 ShapeMeshData BuildShapeMesh(const std::string& shape, const Vec3& proportions, int segments);
 
 // Segments enough for a round shape that looks this many pixels tall on
-// screen: from 12 for a crumb to 48 for a head filling a third of the screen.
+// screen: from 12 for a crumb to 48 for a body filling half the screen.
 // Returns one of a few steps, so meshes are shared.
 int SegmentsForPixels(float pixels);
 
