@@ -221,7 +221,8 @@ int RunGame(std::vector<std::string> args) {
     std::cerr << "feast: " << error << "\n";
     return 1;
   }
-  auto renderer = engine::GlRenderer::Create(error);
+  // Pictures take the time to smooth their edges, whatever the GL.
+  auto renderer = engine::GlRenderer::Create(error, desktop.capturing() ? 4 : engine::GlRenderer::kAutoSamples);
   if (!renderer) {
     std::cerr << "feast: " << error << "\n";
     return 1;

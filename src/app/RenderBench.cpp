@@ -8,6 +8,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -26,6 +27,12 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr double kMealStart = 3.0, kMealEnd = 8.0;
 constexpr int kLevel = 4;  // the fullest table
 
+// As the game plays (none on a software GL), or FEAST_BENCH_SAMPLES.
+int Samples() {
+  const char* s = std::getenv("FEAST_BENCH_SAMPLES");
+  return s ? std::atoi(s) : engine::GlRenderer::kAutoSamples;
+}
+
 struct Fixture {
   std::unique_ptr<engine::DesktopWindow> window;
   std::unique_ptr<engine::GlRenderer> renderer;
@@ -38,7 +45,7 @@ struct Fixture {
     ws.visible = false;
     ws.vsync = false;
     window = engine::DesktopWindow::Open(ws, error);
-    if (window) renderer = engine::GlRenderer::Create(error);
+    if (window) renderer = engine::GlRenderer::Create(error, Samples());
     if (!renderer) {
       std::cerr << "bench_render: " << error << "\n";
       return false;

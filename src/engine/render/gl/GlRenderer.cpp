@@ -4,11 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-static double T(){glFinish();return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
-static double acc[8]; static int nacc=0;
+
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -24,15 +20,22 @@ namespace {
 constexpr float kBars[3] = {0.06f, 0.04f, 0.1f};
 }  // namespace
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) {
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   r->_scene = ScenePainter::Create(error);
   if (!r->_scene) return nullptr;
   r->_hud = HudPainter::Create(error);
   if (!r->_hud) return nullptr;
+  if (samples == kAutoSamples) {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                    renderer.find("SwiftShader") != std::string::npos;
+    samples = software ? 0 : 4;
+  }
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  r->_samples = getenv("NOMSAA") ? 0 : std::clamp(int(maxSamples), 0, 4);
+  r->_samples = std::clamp(samples, 0, int(maxSamples));
   return r;
 }
 
@@ -43,36 +46,39 @@ void GlRenderer::SetFontAtlas(std::shared_ptr<const FontAtlas> atlas) { _hud->Se
 std::vector<std::string> GlRenderer::BuiltInTexts() { return HudPainter::OverlayTexts(); }
 
 void GlRenderer::ReleaseTargets() {
-  glDeleteFramebuffers(1, &_msaaFbo);
-  glDeleteRenderbuffers(1, &_msaaColor);
-  glDeleteRenderbuffers(1, &_msaaDepth);
-  glDeleteFramebuffers(1, &_resolveFbo);
-  glDeleteRenderbuffers(1, &_resolveColor);
-  _msaaFbo = _msaaColor = _msaaDepth = _resolveFbo = _resolveColor = 0;
+  if (_pictureFbo != _drawFbo) glDeleteFramebuffers(1, &_pictureFbo);
+  glDeleteFramebuffers(1, &_drawFbo);
+  glDeleteRenderbuffers(1, &_drawColor);
+  glDeleteRenderbuffers(1, &_drawDepth);
+  glDeleteRenderbuffers(1, &_pictureColor);
+  _drawFbo = _drawColor = _drawDepth = _pictureFbo = _pictureColor = 0;
   _width = _height = 0;
 }
 
 bool GlRenderer::ResizeTargets(int width, int height, std::string& error) {
-  if (width == _width && height == _height && _msaaFbo) return true;
+  if (width == _width && height == _height && _drawFbo) return true;
   ReleaseTargets();
-  glGenRenderbuffers(1, &_msaaColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, _msaaColor);
+  glGenRenderbuffers(1, &_drawColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, _drawColor);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
-  glGenRenderbuffers(1, &_msaaDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, _msaaDepth);
+  glGenRenderbuffers(1, &_drawDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, _drawDepth);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH24_STENCIL8, width, height);
-  glGenFramebuffers(1, &_msaaFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColor);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _msaaDepth);
+  glGenFramebuffers(1, &_drawFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _drawDepth);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glGenRenderbuffers(1, &_resolveColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, _resolveColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glGenFramebuffers(1, &_resolveFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _resolveColor);
-  complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  _pictureFbo = _drawFbo;
+  if (_samples > 0) {  // the samples resolve into a plain picture
+    glGenRenderbuffers(1, &_pictureColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, _pictureColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &_pictureFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _pictureFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _pictureColor);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) {
     error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture framebuffer with " +
@@ -88,9 +94,12 @@ bool GlRenderer::ResizeTargets(int width, int height, std::string& error) {
 void GlRenderer::Render(World& world, const Viewport& area, int framebufferWidth, int framebufferHeight) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, framebufferWidth, framebufferHeight);
-  glClearColor(kBars[0], kBars[1], kBars[2], 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  bool bars = area.x > 0 || area.y > 0 || area.width < framebufferWidth || area.height < framebufferHeight;
+  if (bars) {
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glClearColor(kBars[0], kBars[1], kBars[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (area.width <= 0 || area.height <= 0) return;  // a minimised window
   std::string error;
   if (!ResizeTargets(area.width, area.height, error)) {
@@ -99,28 +108,24 @@ void GlRenderer::Render(World& world, const Viewport& area, int framebufferWidth
     return;
   }
 
-  double t0=T();
-  glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
   glViewport(0, 0, _width, _height);
   _scene->Draw(world, _width, _height);
-  double t1=T();
-  glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
   glViewport(0, 0, _width, _height);
-  if (!getenv("NOHUD")) _hud->Draw(world);
-  double t2=T();
+  _hud->Draw(world);
 
-  // Resolve the samples, then copy the picture to its place in the window
-  // (GL counts rows from the bottom).
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
-  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+  if (_pictureFbo != _drawFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _pictureFbo);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  // The picture goes to its place in the window (GL counts rows from the bottom).
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _pictureFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   int y = framebufferHeight - (area.y + area.height);
   glBlitFramebuffer(0, 0, _width, _height, area.x, y, area.x + _width, y + _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  double t3=T();
-  acc[0]+=t1-t0; acc[1]+=t2-t1; acc[2]+=t3-t2; if(++nacc%50==0){fprintf(stderr,"scene %.1f hud %.1f blit %.1f\n",acc[0]/50,acc[1]/50,acc[2]/50); acc[0]=acc[1]=acc[2]=0;}
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) const {
@@ -128,7 +133,7 @@ std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) const {
   height = _height;
   std::vector<uint8_t> rgba(size_t(_width) * size_t(_height) * 4);
   if (rgba.empty()) return rgba;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _pictureFbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -28,7 +28,12 @@ class GlRenderer {
  public:
   // Needs a current OpenGL ES 3 context. nullptr and an error naming what
   // failed (a shader, a framebuffer) when the renderer cannot start.
-  static std::unique_ptr<GlRenderer> Create(std::string& error);
+  // Edges are smoothed with that many samples a pixel; kAutoSamples takes 4
+  // on a graphics card and none on a software GL, where they would cost most
+  // of the frame.
+  static constexpr int kAutoSamples = -1;
+  static std::unique_ptr<GlRenderer> Create(std::string& error, int samples = kAutoSamples);
+  int samples() const { return _samples; }
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -56,8 +61,8 @@ class GlRenderer {
   int _samples = 4;
   int _width = 0, _height = 0;
   bool _reportedTargets = false;
-  unsigned _msaaFbo = 0, _msaaColor = 0, _msaaDepth = 0;
-  unsigned _resolveFbo = 0, _resolveColor = 0;
+  unsigned _drawFbo = 0, _drawColor = 0, _drawDepth = 0;  // drawn into, with samples
+  unsigned _pictureFbo = 0, _pictureColor = 0;             // the finished picture (_drawFbo without samples)
 };
 
 }  // namespace engine

@@ -291,7 +291,7 @@ void HudPainter::AddAdvert(const AdsKit& ads) {
   AddTextAt("AD", s, at(90, 158), 0);
   line("🍔🍕🍩", 380, 92, Colors::white);
   line("Feast Live", 580, 68, Color(1, 1, 1, 1));
-  line("new levels every week!", 645, 34, Color(1.0f, 0.95f, 0.7f, 1));
+  line("new levels every week!", 645, 31, Color(1.0f, 0.95f, 0.7f, 1));
   int seconds = std::max(0, int(std::ceil(left - 1e-4f)));
   line("closes in " + std::to_string(seconds), 715, 26, Color(1, 1, 1, 0.85f));
   if (shown >= 1.0f) {

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
-#include <cstdio>
-static double T2(){glFinish();return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
-static double sacc[8]; static int snacc=0;
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -30,8 +26,8 @@ constexpr int kJawShapes[] = {27, 29};
 // Floors and walls only catch shadows: nothing stands under them, and
 // drawing them into the shadow map would cost most of its time.
 constexpr float kLargestCaster = 2.5f;  // world units
-// Crumbs' shadows are too small to see.
-constexpr float kSmallestCaster = 0.02f;
+// Small parts (eyes, toppings) fall inside the shadows of what they sit on.
+constexpr float kSmallestCaster = 0.05f;
 
 bool IsUnder(const Transform* t, const Transform* root) {
   for (; t; t = t->parent())
@@ -149,7 +145,10 @@ void ScenePainter::AddItem(const std::string& shape, const Mat4& localToWorld, c
   bool rod = known == "capsule" || known == "cylinder" || known == "cone";
   float across = rod ? extent.x + extent.y + extent.z - largest - std::min({extent.x, extent.y, extent.z}) : largest;
   float distance = std::max(glm::distance(Vec3(item.model[3]), _eye), 0.05f);
-  item.mesh = &MeshFor(known, q, SegmentsForPixels(across / distance * _pixelsPerUnit));
+  int segments = SegmentsForPixels(across / distance * _pixelsPerUnit);
+  item.mesh = &MeshFor(known, q, segments);
+  // Shadows are soft and small: half the detail does.
+  item.shadowMesh = &MeshFor(known, q, std::max(12, segments / 2));
   glm::mat3 linear(item.model);
   item.normalMatrix = glm::inverseTranspose(linear);
   item.mirrored = glm::determinant(linear) < 0;
@@ -235,7 +234,6 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
     AddItem(mr->shape, t.localToWorldMatrix(), size, offset, color, glow, outline);
   }
   for (const Character& c : _characters) AddCheeks(c);
-  static int once = 0; if (getenv("DUMP") && once++ == 100) for (auto& i : _items) fprintf(stderr, "%6d tris extent %.3f at %.2f %.2f %.2f\n", i.mesh->indexCount/3, i.extent, i.model[3][0], i.model[3][1], i.model[3][2]);
 }
 
 void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
@@ -252,8 +250,8 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   for (const Item& item : _items) {
     if (item.color.a < 0.99f || item.extent > kLargestCaster || item.extent < kSmallestCaster) continue;
     _shadow->Set("uModel", item.model);
-    glBindVertexArray(item.mesh->vao);
-    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(item.shadowMesh->vao);
+    glDrawElements(GL_TRIANGLES, item.shadowMesh->indexCount, GL_UNSIGNED_INT, nullptr);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -275,7 +273,9 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
   };
-  Vec3 ambientTint = lightColor / std::max({lightColor.r, lightColor.g, lightColor.b, 1.0f});
+  // The light's colour also tints the shade, half as much: a red flash
+  // reddens the whole room and still leaves it readable.
+  Vec3 ambientTint = glm::mix(Vec3(1), lightColor / std::max({lightColor.r, lightColor.g, lightColor.b, 1.0f}), 0.5f);
   _lit->Use();
   _lit->Set("uViewProjection", viewProjection);
   _lit->Set("uLightViewProjection", lightViewProjection);
@@ -367,9 +367,7 @@ void ScenePainter::Draw(World& world, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!camera) return;
 
-  double t0=T2();
   Collect(world, *camera, height);
-  double t1=T2();
   Vec3 toLight = glm::normalize(Vec3(-0.35f, 0.8f, -0.5f));
   Vec3 lightColor(1);
   for (Light* light : world.FindObjectsOfType<Light>()) {
@@ -389,19 +387,13 @@ void ScenePainter::Draw(World& world, int width, int height) {
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  double t2=T2();
-  if (!getenv("NOSHADOW")) DrawShadowMap(lightViewProjection);
-  double t3=T2();
+  DrawShadowMap(lightViewProjection);
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
   glViewport(0, 0, width, height);
 
   Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-  if (!getenv("NOITEMS")) DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());
-  double t4=T2();
+  DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());
   _particles->Draw(world, *camera, viewProjection);
-  double t5=T2();
-  sacc[0]+=t1-t0; sacc[1]+=t3-t2; sacc[2]+=t4-t3; sacc[3]+=t5-t4; sacc[4]+=t2-t1;
-  if(++snacc%20==0){fprintf(stderr,"collect %.1f clear.. %.1f shadow %.1f items %.1f particles %.1f  (%zu items %zu meshes %d tris)\n",sacc[0]/20,sacc[4]/20,sacc[1]/20,sacc[2]/20,sacc[3]/20,_items.size(),_meshes.size(),[&]{int n=0;for(auto&i:_items)n+=i.mesh->indexCount/3;return n;}()); for(auto&x:sacc)x=0;}
 }
 
 }  // namespace engine

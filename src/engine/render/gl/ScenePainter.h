@@ -26,7 +26,7 @@ struct SceneStyle {
   Color ground{0.5f, 0.42f, 0.52f, 1};  // ambient from below
   float outlineWidth = 0.007f;          // world units, the solid outline of a chosen object
   float glowWidth = 0.02f;              // world units, the soft glow around it
-  float shadowReach = 2.0f;             // half the side of the lit area that casts shadows, world units
+  float shadowReach = 1.6f;             // half the side of the lit area that casts shadows, world units
 };
 
 class ScenePainter {
@@ -47,6 +47,7 @@ class ScenePainter {
   // One shape to draw this frame.
   struct Item {
     const GpuMesh* mesh;
+    const GpuMesh* shadowMesh;  // the same shape with less detail
     Mat4 model;
     glm::mat3 normalMatrix;
     Color color;

@@ -103,7 +103,7 @@ void BuildCapsule(ShapeMeshData& m, const Vec3& h, const Detail& d) {
   float cb = axis == 2 ? h.y : h.z;
   float end = std::min({ca, cb, len});  // how far the round ends reach along the rod
   std::vector<Ring> rings;
-  const int capRows = d.along / 2;
+  const int capRows = std::max(3, d.along / 3);
   for (int i = 0; i <= capRows; ++i) {  // top end, tip to equator
     float t = 0.5f * kPi * float(i) / capRows;
     rings.push_back({std::sin(t), len - end + end * std::cos(t), std::cos(t) / std::max(end, 1e-6f), std::sin(t)});
@@ -221,10 +221,10 @@ Vec3 ShapeProportions(const Vec3& size) {
 }
 
 int SegmentsForPixels(float pixels) {
-  // About one segment every fourteen pixels of outline, in steps: smooth
+  // About one segment every eighteen pixels of outline, in steps: smooth
   // normals hide the facets, and every triangle counts on a software GL.
   for (int steps : {12, 16, 24, 32})
-    if (pixels * 3.14159f / 14 <= float(steps)) return steps;
+    if (pixels * 3.14159f / 18 <= float(steps)) return steps;
   return 48;
 }
 
