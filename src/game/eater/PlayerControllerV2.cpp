@@ -192,18 +192,23 @@ void PlayerControllerV2::TweenFace(float weight, float duration) {
         .SetTarget(&body->gameObject(), body->LifeToken());
 }
 
-void PlayerControllerV2::TintBody(const engine::Color& tint, std::function<void()> afterTint) {
-  if (!bodyMesh) return;
+engine::TweenHandle PlayerControllerV2::TweenBodyColor(const engine::Color& color, float duration) {
   Ref<engine::SkinnedMesh> body = bodyMesh;
-  world().tweens()
+  return world()
+      .tweens()
       .To<engine::Vec4>([body] { return body ? body->color : engine::Vec4(1); },
                         [body](engine::Vec4 c) {
                           if (body) body->color = c;
                         },
-                        tint, 1.5f)
-      .SetDelay(0.7f)
-      .SetTarget(&body->gameObject(), body->LifeToken())
-      .OnComplete(std::move(afterTint));
+                        color, duration)
+      .SetTarget(&body->gameObject(), body->LifeToken());
+}
+
+// The body takes a tint after a moment, then the callback runs (which turns
+// it back): the hot food's red and the sick reaction's green.
+void PlayerControllerV2::TintBody(const engine::Color& tint, std::function<void()> afterTint) {
+  if (!bodyMesh) return;
+  TweenBodyColor(tint, 1.5f).SetDelay(0.7f).OnComplete(std::move(afterTint));
 }
 
 void PlayerControllerV2::BiteReaction(engine::GameObject* copy) {
@@ -221,14 +226,7 @@ void PlayerControllerV2::BiteReaction(engine::GameObject* copy) {
                  0.9f, "");
     TintBody(hotColor, [self] {
       if (!self || !self->bodyMesh) return;
-      Ref<engine::SkinnedMesh> body = self->bodyMesh;
-      self->world().tweens()
-          .To<engine::Vec4>([body] { return body ? body->color : engine::Vec4(1); },
-                            [body](engine::Vec4 c) {
-                              if (body) body->color = c;
-                            },
-                            self->baseColor, 0.5f)
-          .SetTarget(&body->gameObject(), body->LifeToken());
+      self->TweenBodyColor(self->baseColor, 0.5f);
       for (auto& e : self->cryEffects)
         if (e) e->Stop();
     });
@@ -320,15 +318,7 @@ void PlayerControllerV2::EatFinish() {
     TintBody(badColor, [self] {
       if (!self) return;
       if (self->vomitEffect) self->vomitEffect->Stop();
-      if (!self->bodyMesh) return;
-      Ref<engine::SkinnedMesh> body = self->bodyMesh;
-      self->world().tweens()
-          .To<engine::Vec4>([body] { return body ? body->color : engine::Vec4(1); },
-                            [body](engine::Vec4 c) {
-                              if (body) body->color = c;
-                            },
-                            self->baseColor, 0.5f)
-          .SetTarget(&body->gameObject(), body->LifeToken());
+      if (self->bodyMesh) self->TweenBodyColor(self->baseColor, 0.5f);
     });
   }
 }

@@ -9,6 +9,7 @@
 #include "engine/core/ClassInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/tween/TweenService.h"
 #include "game/cooking/TargetFood.h"
 #include "game/eater/Stick.h"
 
@@ -89,6 +90,7 @@ class PlayerControllerV2 : public engine::Component {
   bool CookingButNotEating() const;
   void TweenFace(float weight, float duration);
   void TintBody(const engine::Color& tint, std::function<void()> afterTint);
+  engine::TweenHandle TweenBodyColor(const engine::Color& color, float duration);
   void ReactionSound(int index);
 };
 
