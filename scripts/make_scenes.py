@@ -124,8 +124,8 @@ def game_manager(level):
 
 
 def camera():
-    return obj("Main Camera", [{"type": "Camera", "fieldOfView": 50}], tag="MainCamera",
-               position=(0, 1.3, -1.1), rotation=(12, 0, 0))
+    return obj("Main Camera", [{"type": "Camera", "fieldOfView": 58}], tag="MainCamera",
+               position=(0, 1.42, -1.45), rotation=(16, 0, 0))
 
 
 def level_scene(name, objects):
@@ -279,7 +279,8 @@ def streamer(level):
             obj("Mouth", [], [fx("Splat", "splatter", [1, 0.8, 0.4, 1], duration=0.4),
                               fx("VomitFx", "vomit", [0.55, 0.8, 0.2, 1], duration=1.5, loop=True, rate=60)],
                 position=(0, -0.1, -0.14)),
-            part("Headset", "torus", (0.33, 0.04, 0.33), "headset", (0, 0.04, 0), rotation=(0, 0, 90)),
+            part("EarCupL", "cylinder", (0.09, 0.05, 0.09), "headset", (-0.16, 0.0, 0.0), rotation=(0, 0, 90)),
+            part("EarCupR", "cylinder", (0.09, 0.05, 0.09), "headset", (0.16, 0.0, 0.0), rotation=(0, 0, 90)),
         ], position=(0, 1.42, 0)),
         arm("Right", -1), arm("Left", 1),
     ], position=(0, 0, 0.38))

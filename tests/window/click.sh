@@ -9,7 +9,7 @@ start_display
 
 out="$work/feast.out"
 bar=80  # a 700 pixel wide window holds the 540 pixel game with 80 pixels each side
-"$FEAST" --scene 1 --data "$work/data" --print-foods --size 700x960 >"$out" 2>>"$work/feast.err" &
+ASAN_OPTIONS=$feast_asan_options "$FEAST" --scene 1 --data "$work/data" --print-foods --size 700x960 >"$out" 2>>"$work/feast.err" &
 pid=$!
 stop() { kill "$pid" 2>/dev/null || true; }
 

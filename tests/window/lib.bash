@@ -50,9 +50,14 @@ print(" ".join(str(i) for i, s in enumerate(scenes) if has_manager(json.load(ope
 PY
 }
 
+# In the sanitizer build, the GL driver (Mesa) leaves allocations behind
+# when it unloads at exit, with no names to suppress them by: the window
+# tests do not count leaks. The game's own code is leak-checked headless.
+feast_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 # Runs feast; its messages go to a file shown only when something fails.
 feast() {
-  "$FEAST" "$@" 2>>"$work/feast.err"
+  ASAN_OPTIONS=$feast_asan_options "$FEAST" "$@" 2>>"$work/feast.err"
 }
 
 check() {
