@@ -87,7 +87,7 @@ def result_screen(kind, panel_extra=()):
             position=(W / 2, H / 2, 0)),
         obj("Panel", [image((440, 420), "#FFF6E0", radius=28)], [
             obj("LevelCompletedText" if completed else "LevelFailedText",
-                [text(caption, (420, 70), 44, "#3A2A6A" if completed else "#C0283C", bold=True)],
+                [text(caption, (420, 70), 34, "#3A2A6A" if completed else "#C0283C", bold=True)],
                 position=(0, -150, 0)),
         ] + list(panel_extra), position=(W / 2, 420, 0), scale=(0, 0, 1)),
     ]
