@@ -172,12 +172,11 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
 }
 
 std::string SimResult::Line() const {
-  std::string caption_ = caption;
   std::string counters;
   if (withCounters)
     counters = " stars=" + std::to_string(stars) + " viewers=" + std::to_string(viewers) + " mood=" + Fixed(mood, 1) +
                " eaten=" + std::to_string(eaten);
-  return "result: scene=" + std::to_string(scene) + " state=" + state + " caption=\"" + caption_ + "\"" + counters +
+  return "result: scene=" + std::to_string(scene) + " state=" + state + " caption=\"" + caption + "\"" + counters +
          " time=" + Fixed(time, 2) + " frames=" + std::to_string(frames);
 }
 
