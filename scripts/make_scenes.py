@@ -55,6 +55,21 @@ def button(call, target):
 UI = "GameManager/UI"
 
 
+def settings_toggles():
+    # The sound and haptics switches, top right of the start screen; the
+    # player's choice is kept in the store.
+    root = UI + "/StartUI/Settings"
+
+    def switch(name, x, sprite, call):
+        return obj(name, [image((64, 64), [0.1, 0.08, 0.2, 0.55], sprite="circle"),
+                          button("SettingsToggles." + call, root)],
+                   [obj("Icon", [image((40, 40), "#FFFFFF", sprite=sprite)])], position=(x, 140, 0))
+
+    return obj("Settings", [{"type": "SettingsToggles", "soundIcon": root + "/Sound/Icon",
+                             "hapticsIcon": root + "/Haptics/Icon"}],
+               [switch("Sound", 406, "sound", "ToggleSound"), switch("Haptics", 486, "haptics", "ToggleHaptics")])
+
+
 def start_ui():
     return obj("StartUI", [{"type": "Canvas", "sortingOrder": 10}, {"type": "CanvasGroup"}], [
         # The start tap starts the level and lets the streamer take taps.
@@ -64,6 +79,7 @@ def start_ui():
             position=(W / 2, H / 2, 0)),
         obj("Title", [text("FEAST LIVE", (480, 90), 72, "#FFD23F", bold=True)], position=(W / 2, 300, 0)),
         obj("Hint", [text("Tap to start the stream", (480, 50), 34)], position=(W / 2, 620, 0)),
+        settings_toggles(),
     ])
 
 
@@ -185,7 +201,7 @@ FOODS = {
         ("Box", "box", (0.09, 0.09, 0.06), "fries_box", (0, 0.045, 0)),
         ("Sticks", "box", (0.08, 0.06, 0.05), "fries", (0, 0.11, 0))]),
     "Ice Cream": dict(happy=True, chew=3, bite=(12, 13), parts=[
-        ("Cone", "cone", (0.06, 0.12, 0.06), "cone", (0, 0.06, 0)),
+        ("Cone", "cone", (0.06, 0.12, 0.06), "cone", (0, 0.06, 0), (180, 0, 0)),
         ("Scoop", "sphere", (0.08, 0.08, 0.08), "icecream", (0, 0.14, 0))]),
     "Meatballs": dict(happy=True, chew=3, bite=(12, 13), parts=[
         ("Ball1", "sphere", (0.055, 0.055, 0.055), "meatball", (-0.03, 0.028, 0)),
@@ -216,7 +232,8 @@ def file_name(kind):
 
 
 def food_visual(kind):
-    return [part(n, sh, sz, m, pos) for (n, sh, sz, m, pos) in FOODS[kind]["parts"]]
+    # Each part: name, shape, size, material, position and, if given, rotation.
+    return [part(*p[:5], rotation=p[5] if len(p) > 5 else None) for p in FOODS[kind]["parts"]]
 
 
 def food_template(kind):

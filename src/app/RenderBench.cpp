@@ -1,9 +1,11 @@
 // What one frame of the windowed game costs: an eating level mid-meal with
 // the good bot, in a hidden window (run it under Xvfb). BM_Frame is a whole
-// frame (game logic, drawing, waiting for the GL to finish); BM_GameLogic is
-// the game logic alone, the share the drawing adds to is the difference.
-// With Mesa's software GL the drawing runs on the CPU, so process CPU time
-// counts its worker threads too.
+// frame: the bot's look at the screen, the game step, the drawing and the
+// wait for the GL to finish. BM_GameLogic is the same without the drawing.
+// With Mesa's software GL the drawing runs on the CPU, so the process CPU
+// time counts its worker threads too; the real time is what the frame rate
+// sees. FEAST_BENCH_SAMPLES=4 measures with smoothed edges, as pictures are
+// drawn.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -27,7 +29,7 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr double kMealStart = 3.0, kMealEnd = 8.0;
 constexpr int kLevel = 4;  // the fullest table
 
-// As the game plays (none on a software GL), or FEAST_BENCH_SAMPLES.
+// As the game plays (no samples on a software GL), or FEAST_BENCH_SAMPLES.
 int Samples() {
   const char* s = std::getenv("FEAST_BENCH_SAMPLES");
   return s ? std::atoi(s) : engine::GlRenderer::kAutoSamples;

@@ -7,6 +7,10 @@
                                          the mean colour of the region (game
                                          pixels, 540x960) is of a kind: red,
                                          light, dark, yellow, green
+  pngcheck.py gained A B X0 Y0 X1 Y1 KIND SHARE
+                                         in the region, B has at least SHARE
+                                         (0..1) more of its pixels of the kind
+                                         than A
 
 Each prints what it measured and exits 1 when the check fails."""
 import struct
@@ -85,7 +89,22 @@ KINDS = {
     "dark": lambda r, g, b: 0.3 * r + 0.59 * g + 0.11 * b < 0.3,
     "yellow": lambda r, g, b: r > 0.6 and g > 0.5 and b < 0.45,
     "green": lambda r, g, b: g > 0.45 and g > r + 0.1 and g > b + 0.1,
+    # The glow round a chosen food (the "highlight" material).
+    "highlight": lambda r, g, b: r > 0.9 and g > 0.8 and b < 0.6,
 }
+
+
+def share(rows, width, height, x0, y0, x1, y1, kind):
+    """The part of the region's pixels whose colour is of the kind."""
+    ax, ay = to_game(width, height, x0, y0)
+    bx, by = to_game(width, height, x1, y1)
+    test, hits, n = KINDS[kind], 0, 0
+    for y in range(max(ay, 0), min(by, height)):
+        for x in range(max(ax, 0), min(bx, width)):
+            r, g, b = (c / 255.0 for c in rows[y][x])
+            hits += bool(test(r, g, b))
+            n += 1
+    return hits / n if n else 0.0
 
 
 def main(argv):
@@ -114,9 +133,9 @@ def main(argv):
                 total += 1
                 if sum(abs(p - q) for p, q in zip(a[y][x], b[y][x])) > 30:
                     changed += 1
-        share = changed / total
-        print("%s vs %s: %.1f%% of the picture changed" % (argv[2], argv[3], 100 * share))
-        return 0 if share > 0.05 else 1
+        part = changed / total
+        print("%s vs %s: %.1f%% of the picture changed" % (argv[2], argv[3], 100 * part))
+        return 0 if part > 0.05 else 1
     if command == "colour":
         path, (x0, y0, x1, y1), kind = argv[2], map(float, argv[3:7]), argv[7]
         w, h, rows = read_png(path)
@@ -125,6 +144,14 @@ def main(argv):
         print("%s: region %g,%g-%g,%g is (%.2f, %.2f, %.2f): %s%s" % (path, x0, y0, x1, y1, r, g, b,
                                                                       "" if ok else "not ", kind))
         return 0 if ok else 1
+    if command == "gained":
+        (a, b), (x0, y0, x1, y1), kind, least = argv[2:4], map(float, argv[4:8]), argv[8], float(argv[9])
+        wa, ha, ra = read_png(a)
+        wb, hb, rb = read_png(b)
+        before, after = share(ra, wa, ha, x0, y0, x1, y1, kind), share(rb, wb, hb, x0, y0, x1, y1, kind)
+        print("region %g,%g-%g,%g: %.1f%% %s in %s, %.1f%% in %s" % (x0, y0, x1, y1, 100 * before, kind, a,
+                                                                    100 * after, b))
+        return 0 if after - before >= least else 1
     print(__doc__)
     return 2
 

@@ -356,6 +356,18 @@ void main() {
     d = (length(q) - 1.0) * s;
     color.rgb = Face(q, int(vParams.w + 0.5), color.rgb);
     color.rgb = mix(color.rgb, vec3(1.0), smoothstep(0.5, 0.0, length(q - vec2(-0.45, -0.5))) * 0.3);
+  } else if (shape == 14) {  // a four-pointed sparkle
+    vec2 a = abs(q);
+    d = (sqrt(a.x) + sqrt(a.y) - 0.95) * s * 0.5;
+    color.rgb = mix(color.rgb, vec3(1.0), 0.4);
+  } else if (shape == 15) {  // a soft puff: no edge at all
+    d = -s;
+    color.a *= smoothstep(1.0, 0.0, length(q)) * 0.55;
+  } else if (shape == 16) {  // a drop, pointed at the top
+    float round = length(q - vec2(0.0, 0.3)) - 0.55;
+    float tip = max(abs(q.x) - (q.y + 0.75) * 0.4, q.y - 0.3);
+    d = min(round, max(tip, -(q.y + 0.75))) * s;
+    color.rgb = mix(color.rgb, vec3(1.0), smoothstep(0.25, 0.0, length(q - vec2(-0.2, 0.2))) * 0.7);
   } else if (shape == 6) {
     d = Box(p, h, s);
   } else if (shape == 7 || shape == 8) {

@@ -37,6 +37,9 @@ enum HudShape {
   kHudGradient = 11,  // a rounded rect shading from its colour at the top to params.w of it at the bottom
   kHudEye = 12,
   kHudFace = 13,  // params.w: the mood
+  kHudSparkle = 14,
+  kHudPuff = 15,
+  kHudDrop = 16,
   kHudGlyph = 100,
 };
 

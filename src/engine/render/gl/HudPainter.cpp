@@ -6,6 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/kits/AdsKit.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/ParticlePainter.h"
 #include "engine/render/gl/GlShaders.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -243,13 +245,38 @@ void HudPainter::AddText(const Text& text) {
   AddTextAt(text.text, s, Frame{Vec2(m[3]), ax / sx, ay / sy}, sy);
 }
 
+namespace {
+// A canvas inside another draws in its own turn when it asks for another
+// sorting order; with the same order it is part of the outer one.
+bool DrawsOnItsOwn(const Canvas& canvas) {
+  const Transform* up = canvas.transform().parent();
+  const Canvas* outer = up ? CanvasOf(up->gameObject()) : nullptr;
+  return !outer || !outer->enabled() || outer->sortingOrder != canvas.sortingOrder;
+}
+}  // namespace
+
 void HudPainter::WalkCanvas(const GameObject& go, bool isRoot) {
   if (!go.activeSelf()) return;
   if (!isRoot)
-    if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled()) return;  // drawn in its own turn
+    if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && DrawsOnItsOwn(*nested)) return;
   if (auto* image = go.GetComponent<Image>(); image && image->enabled()) AddImage(*image);
   if (auto* text = go.GetComponent<Text>(); text && text->enabled()) AddText(*text);
+  if (auto* fx = go.GetComponent<ParticleEffect>(); fx && fx->enabled()) AddParticles(*fx, _now);
   for (const Transform* child : go.transform().children()) WalkCanvas(child->gameObject(), false);
+}
+
+void HudPainter::AddParticles(const ParticleEffect& fx, double now) {
+  Vec2 origin(fx.transform().position());
+  float alpha = GroupAlpha(fx.gameObject());
+  // Worked out in the world's axes (y up) around the origin, then laid on the screen (y down).
+  for (const ParticleSpriteState& s : EffectSprites(fx, now, Vec3(0), Vec3(0, 0, -1))) {
+    static const int kShapes[] = {kHudCircle, kHudDrop, kHudPuff, kHudHeart, kHudSparkle};
+    Frame f{origin + Vec2(s.position.x, -s.position.y) * kPixelsPerUnit};
+    Color color = s.color;
+    color.a *= alpha;
+    float radius = s.radius * kPixelsPerUnit;
+    if (radius >= 0.5f && color.a > 0.003f) AddShape(f, Vec2(radius), color, Vec4(kShapes[s.sprite], 0, 1, 0));
+  }
 }
 
 std::vector<std::string> HudPainter::OverlayTexts() {
@@ -305,6 +332,7 @@ void HudPainter::AddAdvert(const AdsKit& ads) {
 
 void HudPainter::Draw(World& world) {
   _vertices.clear();
+  _now = world.time();
   _sliderFills.clear();
   for (Slider* slider : world.FindObjectsOfType<Slider>())
     if (slider->enabled() && slider->fill) _sliderFills[slider->fill.Get()] = slider->normalizedValue();
@@ -320,7 +348,8 @@ void HudPainter::Draw(World& world) {
       const GameObject* go = stack.back();
       stack.pop_back();
       if (!go->activeSelf()) continue;
-      if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas->enabled() && !canvas->IsDestroying())
+      if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas->enabled() && !canvas->IsDestroying() &&
+                                                     DrawsOnItsOwn(*canvas))
         canvases.push_back(canvas);
       const auto& children = go->transform().children();
       for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());

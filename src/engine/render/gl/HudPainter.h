@@ -1,7 +1,10 @@
 // The on-screen layer over the 3D picture: every active screen-space canvas
-// by sorting order (then scene order), each element's Image then Text in
-// hierarchy order, and the adverts overlay over everything. The whole layer
-// goes to the GPU as one batch.
+// by sorting order (then scene order), each element's Image, Text and
+// particle effect in hierarchy order, and the adverts overlay over
+// everything. The whole layer goes to the GPU as one batch.
+//
+// A particle effect on a canvas keeps the world units it is designed in:
+// one unit is kPixelsPerUnit pixels of the 540x960 screen.
 #pragma once
 #include <map>
 #include <memory>
@@ -21,6 +24,7 @@ class Image;
 class Text;
 class AdsKit;
 class FontAtlas;
+class ParticleEffect;
 
 // The built-in picture an Image's sprite name asks for: its shape
 // (shaders::HudShape) and which variant of it.
@@ -40,6 +44,7 @@ Color AvatarColor(const std::string& sprite);
 
 class HudPainter {
  public:
+  static constexpr float kPixelsPerUnit = 600;
   static std::unique_ptr<HudPainter> Create(std::string& error);
   ~HudPainter();
   void SetFontAtlas(std::shared_ptr<const FontAtlas> atlas);
@@ -66,6 +71,7 @@ class HudPainter {
   void WalkCanvas(const GameObject& go, bool isRoot);
   void AddImage(const Image& image);
   void AddText(const Text& text);
+  void AddParticles(const ParticleEffect& effect, double now);
   void AddShape(const Frame& frame, Vec2 half, const Color& color, const Vec4& params);
   void AddTextAt(std::string_view text, const TextSettings& settings, const Frame& frame, float shadowScale);
   void AddAdvert(const AdsKit& ads);
@@ -75,6 +81,7 @@ class HudPainter {
   std::shared_ptr<const FontAtlas> _atlas;
   std::vector<Vertex> _vertices;
   std::map<const GameObject*, float> _sliderFills;
+  double _now = 0;  // the game time of the frame being drawn
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlShaders.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -98,7 +99,7 @@ std::vector<ParticleSpriteState> EffectSprites(const ParticleEffect& fx, double 
     s.color = Color(glm::clamp(Vec3(fx.color) * (0.88f + 0.24f * r.d), Vec3(0), Vec3(1)), fx.color.a);
     float speed = fx.speed, radius = fx.size * 0.5f;  // the size is a sprite's width
     Vec3 velocity;
-    float gravity = 0;
+    float gravity = 0, drag = 0;
     if (kind == "vomit") {
       velocity = glm::normalize(fwd + Vec3(0, -0.3f, 0) + UnitVector(r) * 0.3f) * speed * (0.6f + 0.3f * r.c);
       gravity = 4;
@@ -129,14 +130,17 @@ std::vector<ParticleSpriteState> EffectSprites(const ParticleEffect& fx, double 
       s.radius = radius * (0.5f + 0.8f * r.c) * (0.6f + 0.4f * std::sin(age * 20 + r.a * 6.28f));
       s.color.a *= FadeOut(t, 0.6f);
       s.sprite = shaders::kSpriteSparkle;
-    } else {  // splatter, and any kind the renderer does not know
-      velocity = glm::normalize(fwd * 0.6f + UnitVector(r)) * speed * (0.35f + 0.4f * r.c);
-      gravity = 2.5f;
-      s.radius = radius * (0.6f + 0.8f * r.c);
-      s.color.a *= FadeOut(t, 0.6f);
+    } else {  // splatter, and any kind the renderer does not know: a quick burst that slows down
+      velocity = glm::normalize(fwd * 0.7f + UnitVector(r)) * speed * (0.9f + 0.7f * r.c);
+      drag = 7;
+      gravity = 2.0f;
+      s.radius = radius * (0.35f + 0.5f * r.c);
+      s.color.a *= FadeOut(t, 0.5f);
       s.sprite = shaders::kSpriteBlob;
     }
-    s.position = origin + velocity * age + Vec3(0, -0.5f * gravity * age * age, 0);
+    // With drag the way flown levels off at velocity / drag.
+    float flown = drag > 0 ? (1 - std::exp(-drag * age)) / drag : age;
+    s.position = origin + velocity * flown + Vec3(0, -0.5f * gravity * age * age, 0);
     if (s.radius > 0 && s.color.a > 0.003f) out.push_back(s);
   }
   return out;
@@ -172,7 +176,7 @@ void ParticlePainter::Draw(World& world, const Camera& camera, const Mat4& viewP
   Quat view = camera.transform().rotation();
   Vec3 right = view * Vec3(1, 0, 0), up = view * Vec3(0, 1, 0);
   for (ParticleEffect* fx : world.FindObjectsOfType<ParticleEffect>()) {
-    if (!fx->enabled() || fx->playedAt() < 0) continue;
+    if (!fx->enabled() || fx->playedAt() < 0 || CanvasOf(fx->gameObject())) continue;  // the HUD draws those on canvases
     if (!IsKnownKind(fx->kind) && std::find(_warnedKinds.begin(), _warnedKinds.end(), fx->kind) == _warnedKinds.end()) {
       _warnedKinds.push_back(fx->kind);
       Log::Warning("ParticleEffect kind \"" + fx->kind + "\" is not one the renderer draws; it shows as splatter");

@@ -1,4 +1,5 @@
-// Particle effects as camera-facing sprites. Each particle is a pure
+// Particle effects of the 3D scene as camera-facing sprites (the HUD draws
+// those on canvases). Each particle is a pure
 // function of the effect's play and stop times and the game time: where it
 // is, how big and how faded, so the same moment always draws the same way.
 #pragma once

@@ -166,11 +166,12 @@ void ScenePainter::AddCheeks(const Character& c) {
   if (const Transform* eye = c.head->Find("EyeL")) faceZ = eye->localPosition.z;
   Color skin = c.skin ? c.skin->color : Color(1.0f, 0.8f, 0.65f, 1);
   Color blush = glm::mix(skin, Color(1.0f, 0.5f, 0.55f, 1), 0.35f) * c.tint;
-  float diameter = 0.03f + 0.11f * c.cheeks;
+  // Full cheeks bulge out of the head, sideways and forwards.
+  float diameter = 0.03f + 0.13f * c.cheeks;
   Mat4 head = c.head->localToWorldMatrix();
   for (float side : {-1.0f, 1.0f})
     AddItem("sphere", head, Vec3(diameter, diameter * 0.9f, diameter * 0.85f),
-            Vec3(side * (0.075f + 0.02f * c.cheeks), -0.05f, faceZ * 0.72f), blush, 0, nullptr);
+            Vec3(side * (0.075f + 0.03f * c.cheeks), -0.05f, faceZ * (0.72f + 0.08f * c.cheeks)), blush, 0, nullptr);
 }
 
 void ScenePainter::Collect(World& world, const Camera& camera, int height) {
@@ -236,6 +237,10 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
   for (const Character& c : _characters) AddCheeks(c);
 }
 
+bool ScenePainter::CastsShadow(const Item& item) {
+  return item.color.a >= 0.99f && item.extent <= kLargestCaster && item.extent >= kSmallestCaster;
+}
+
 void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   glViewport(0, 0, _shadowSize, _shadowSize);
@@ -248,7 +253,7 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   _shadow->Use();
   _shadow->Set("uLightViewProjection", lightViewProjection);
   for (const Item& item : _items) {
-    if (item.color.a < 0.99f || item.extent > kLargestCaster || item.extent < kSmallestCaster) continue;
+    if (!CastsShadow(item)) continue;
     _shadow->Set("uModel", item.model);
     glBindVertexArray(item.shadowMesh->vao);
     glDrawElements(GL_TRIANGLES, item.shadowMesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -285,7 +290,7 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
   _lit->Set("uGround", Vec3(_style.ground) * ambientTint);
   _lit->Set("uCameraPosition", cameraPosition);
   _lit->Set("uShadowTexel", 1.0f / float(_shadowSize));
-  _lit->Set("uShadowOffset", 2.0f * 2 * _style.shadowReach / float(_shadowSize));
+  _lit->Set("uShadowOffset", 2.0f * 2 * _shadowReach / float(_shadowSize));
   _lit->Set("uInflate", 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, _shadowDepth);
@@ -377,13 +382,22 @@ void ScenePainter::Draw(World& world, int width, int height) {
     break;
   }
 
-  // Shadows cover a square around what the camera looks at.
-  Vec3 cameraPosition = camera->transform().position();
-  Vec3 centre = cameraPosition + camera->transform().forward() * 2.0f;
+  // The shadow map covers what casts shadows, and no more, so its texels
+  // stay small.
+  Vec3 low(1e9f), high(-1e9f);
+  for (const Item& item : _items)
+    if (CastsShadow(item)) {
+      low = glm::min(low, Vec3(item.model[3]) - Vec3(item.extent * 0.5f));
+      high = glm::max(high, Vec3(item.model[3]) + Vec3(item.extent * 0.5f));
+    }
+  if (low.x > high.x) low = high = Vec3(0);
+  Vec3 centre = (low + high) * 0.5f;
+  _shadowReach = std::clamp(glm::length(high - low) * 0.5f + _style.shadowMargin, 0.5f, 6.0f);
   Vec3 up = std::fabs(toLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  float reach = _style.shadowReach;
-  Mat4 lightView = glm::lookAt(centre + toLight * 8.0f, centre, up);
-  Mat4 lightViewProjection = glm::ortho(-reach, reach, -reach, reach, 0.1f, 18.0f) * lightView;
+  Mat4 lightView = glm::lookAt(centre + toLight * (_shadowReach + 2), centre, up);
+  Mat4 lightViewProjection =
+      glm::ortho(-_shadowReach, _shadowReach, -_shadowReach, _shadowReach, 0.0f, 2 * _shadowReach + 4) * lightView;
+  Vec3 cameraPosition = camera->transform().position();
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);

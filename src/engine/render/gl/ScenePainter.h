@@ -26,7 +26,7 @@ struct SceneStyle {
   Color ground{0.5f, 0.42f, 0.52f, 1};  // ambient from below
   float outlineWidth = 0.007f;          // world units, the solid outline of a chosen object
   float glowWidth = 0.02f;              // world units, the soft glow around it
-  float shadowReach = 1.6f;             // half the side of the lit area that casts shadows, world units
+  float shadowMargin = 0.1f;            // world units round the shapes that cast shadows
 };
 
 class ScenePainter {
@@ -79,6 +79,7 @@ class ScenePainter {
   void AddItem(const std::string& shape, const Mat4& localToWorld, const Vec3& size, const Vec3& offset,
                const Color& color, float glow, const Material* outline);
   void AddCheeks(const Character& c);
+  static bool CastsShadow(const Item& item);
   void DrawShadowMap(const Mat4& lightViewProjection);
   void DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
                  const Vec3& toLight, const Vec3& lightColor, double time);
@@ -94,6 +95,7 @@ class ScenePainter {
   std::vector<std::string> _warnedShapes;
   unsigned _shadowFbo = 0, _shadowDepth = 0;
   int _shadowSize = 1024;
+  float _shadowReach = 1;  // half the side of the square the shadow map covers this frame, world units
 };
 
 }  // namespace engine
