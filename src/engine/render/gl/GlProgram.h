@@ -2,6 +2,7 @@
 #pragma once
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,5 +37,9 @@ class GlProgram {
   GLuint _id;
   std::unordered_map<std::string, GLint> _uniforms;
 };
+
+// Blends a stream of triangles, uploaded this frame, over what is drawn:
+// the HUD and the particles both draw this way.
+void DrawBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t vertexSize, size_t count);
 
 }  // namespace engine

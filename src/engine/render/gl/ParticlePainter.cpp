@@ -193,14 +193,7 @@ void ParticlePainter::Draw(World& world, const Camera& camera, const Mat4& viewP
   _program->Set("uViewProjection", viewProjection);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glBindVertexArray(_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_vertices.size() * sizeof(Vertex)), _vertices.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(_vertices.size()));
-  glBindVertexArray(0);
+  DrawBlendedTriangles(_vao, _vbo, _vertices.data(), sizeof(Vertex), _vertices.size());
   glDepthMask(GL_TRUE);
 }
 
