@@ -30,6 +30,13 @@ bool Visible(const engine::GameObject& go) {
 
 }  // namespace
 
+bool ScreenView::ResultScreenUp() {
+  game::GameManager* gm = game::GameManager::Instance.Get();
+  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
+  return ui && ((ui->completedUI && ui->completedUI->gameObject().activeInHierarchy()) ||
+                (ui->failedUI && ui->failedUI->gameObject().activeInHierarchy()));
+}
+
 ScreenView ScreenView::Look(World& world) {
   ScreenView v;
   game::GameManager* gm = game::GameManager::Instance.Get();
@@ -40,8 +47,7 @@ ScreenView ScreenView::Look(World& world) {
     if (auto* b = ui->startUI->gameObject().GetComponentInChildren<engine::Button>())
       v.startTap = Vec2(b->transform().position());
   }
-  v.resultScreenUp = ui && ((ui->completedUI && ui->completedUI->gameObject().activeInHierarchy()) ||
-                            (ui->failedUI && ui->failedUI->gameObject().activeInHierarchy()));
+  v.resultScreenUp = ResultScreenUp();
   // A request card: black text on a white card, fully shown. The newest one
   // (lowest on the chat, where cards come in) is the one that counts.
   float newestY = -1;

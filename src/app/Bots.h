@@ -41,6 +41,8 @@ struct ScreenView {
   };
   std::vector<Food> foods;  // on the table and on screen
   static ScreenView Look(engine::World& world);
+  // Only whether the completed or the failed screen is up (cheap).
+  static bool ResultScreenUp();
 };
 
 }  // namespace app

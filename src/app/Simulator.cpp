@@ -190,7 +190,7 @@ static int LitStars(engine::World& world) {
   if (!bar || !bar->gameObject().activeInHierarchy()) return 0;
   int lit = 0;
   for (const auto& star : {bar->star1, bar->star2, bar->star3})
-    lit += star && star->gameObject().activeInHierarchy() && star->transform().localScale.x > 0.5f;
+    lit += star && star->gameObject().activeInHierarchy();  // a star shows only once it is lit
   return lit;
 }
 
@@ -280,7 +280,7 @@ bool Session::Finished() {
   double seconds = _options.seconds >= 0 ? _options.seconds : _bot ? 180.0 : 10.0;
   if (_bot) {
     // A bot's run ends 4 s after the level's result screen comes up.
-    if (_resultUpAt < 0 && ScreenView::Look(*_world).resultScreenUp) _resultUpAt = _world->time();
+    if (_resultUpAt < 0 && ScreenView::ResultScreenUp()) _resultUpAt = _world->time();
     if (_resultUpAt >= 0 && _world->time() >= _resultUpAt + 4.0 - kSlack) return true;
   }
   return _world->time() >= seconds - kSlack;
