@@ -4,14 +4,23 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/Simulator.h"
 #include "engine/core/Log.h"
 
 namespace {
 
-std::unique_ptr<app::Session> StartMidMeal(const app::SimOptions& options) {
-  auto session = std::make_unique<app::Session>(options);
+std::unique_ptr<app::App> StartMidMeal(const app::SimOptions& options) {
+  std::string error;
+  app::AppConfig config;
+  config.options = options;
+  auto session = app::App::Init(std::move(config), error);
+  if (!session) {
+    std::fprintf(stderr, "bench_level: %s\n", error.c_str());
+    std::exit(1);
+  }
   for (int i = 0; i < 120; ++i) session->Frame(options.dt);  // past the start tap and the first request
   return session;
 }

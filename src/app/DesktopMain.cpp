@@ -197,17 +197,7 @@ int RunGame(std::vector<std::string> args) {
     }
   }
 
-  if (options.log)
-    Log::SetSink([](const engine::LogLine& l) {
-      const char* tag = l.level == engine::LogLevel::Info ? "" : l.level == engine::LogLevel::Warning ? "warning: " : "error: ";
-      std::cout << "[" << std::setw(7) << Fixed(l.time, 2) << "] " << tag << l.text << "\n";
-    });
-  else
-    Log::SetSink([](const engine::LogLine& l) {
-      if (l.level != engine::LogLevel::Info)
-        std::cerr << (l.level == engine::LogLevel::Warning ? "warning: " : "error: ") << l.text << "\n";
-    });
-
+  app::EchoLog(options.log, &std::cout, &std::cerr);
   engine::WindowSettings ws;
   ws.width = desktop.width;
   ws.height = desktop.height;
@@ -232,53 +222,54 @@ int RunGame(std::vector<std::string> args) {
   std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
   if (!audio) Log::Warning("no sound card: the game plays silently");
 
+  app::AppConfig config;
+  config.options = options;
+  config.audio = std::move(audio);
+  std::unique_ptr<app::App> game = app::App::Init(std::move(config), error);
+  if (!game) {
+    std::cerr << "feast: " << error << "\n";
+    return 1;
+  }
+  engine::World& world = game->world();
+  auto draw = [&] {
+    engine::GameArea a = window->framebufferArea();
+    renderer->Render(world, engine::Viewport{a.x, a.y, a.width, a.height}, window->framebufferWidth(),
+                     window->framebufferHeight());
+  };
+  // A player's run goes on until Esc; a run with an end (a time, a frame
+  // count, a bot) stops there as the simulator's does.
+  bool hasEnd = desktop.capturing() || game->HasEnd();
+  FoodReporter foods;
+  double nextPicture = 0;
+  int pictures = 0;
   int code = 0;
-  {
-    app::Session session(options, std::move(audio));
-    if (!session.ok()) {
-      std::cerr << "feast: the game could not start (see the messages above)\n";
-      Log::SetSink(nullptr);
-      return 1;
+  window->Run([&](float dt, const engine::PointerState& pointer) {
+    if (hasEnd && game->Finished()) {
+      if (!desktop.screenshot.empty()) {
+        draw();
+        if (!WritePicture(*renderer, desktop.screenshot)) code = 1;
+      }
+      return false;
     }
-    engine::World& world = session.world();
-    auto draw = [&] {
-      engine::GameArea a = window->framebufferArea();
-      renderer->Render(world, engine::Viewport{a.x, a.y, a.width, a.height}, window->framebufferWidth(),
-                       window->framebufferHeight());
-    };
-    // A player's run goes on until Esc; a run with an end (a time, a frame
-    // count, a bot) stops there as the simulator's does.
-    bool hasEnd = desktop.capturing() || options.seconds >= 0 || options.frames >= 0 || !options.bot.empty();
-    FoodReporter foods;
-    double nextPicture = 0;
-    int pictures = 0;
-    window->Run([&](float dt, const engine::PointerState& pointer) {
-      if (hasEnd && session.Finished()) {
-        if (!desktop.screenshot.empty()) {
-          draw();
-          if (!WritePicture(*renderer, desktop.screenshot)) code = 1;
-        }
+    game->Frame(dt, pointer);
+    if (desktop.printFoods) foods.Report(world, std::cout);
+    if (!desktop.capturing()) {
+      draw();
+    } else if (!desktop.framesDir.empty() && world.time() >= nextPicture - 1e-5) {
+      draw();
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame_%05d.png", ++pictures);
+      if (!WritePicture(*renderer, desktop.framesDir + name)) {
+        code = 1;
         return false;
       }
-      session.Frame(dt, pointer);
-      if (desktop.printFoods) foods.Report(world, std::cout);
-      if (!desktop.capturing()) {
-        draw();
-      } else if (!desktop.framesDir.empty() && world.time() >= nextPicture - 1e-5) {
-        draw();
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%05d.png", ++pictures);
-        if (!WritePicture(*renderer, desktop.framesDir + name)) {
-          code = 1;
-          return false;
-        }
-        while (nextPicture <= world.time() + 1e-5) nextPicture += desktop.every;
-      }
-      return true;
-    });
-    std::cout << session.Result().Line() << std::endl;
-  }
-  Log::SetSink(nullptr);
+      while (nextPicture <= world.time() + 1e-5) nextPicture += desktop.every;
+    }
+    return true;
+  });
+  std::cout << game->Report() << std::endl;
+  game.reset();
+  app::EchoLog(false, nullptr, nullptr);
   return code;
 }
 

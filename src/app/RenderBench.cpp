@@ -38,7 +38,7 @@ int Samples() {
 struct Fixture {
   std::unique_ptr<engine::DesktopWindow> window;
   std::unique_ptr<engine::GlRenderer> renderer;
-  std::unique_ptr<app::Session> session;
+  std::unique_ptr<app::App> session;
   app::SimOptions options;
 
   bool Open() {
@@ -64,8 +64,11 @@ struct Fixture {
   // Back to the start of the meal.
   bool Restart() {
     session.reset();
-    session = std::make_unique<app::Session>(options);
-    if (!session->ok()) return false;
+    app::AppConfig config;
+    config.options = options;
+    std::string error;
+    session = app::App::Init(std::move(config), error);
+    if (!session) return false;
     while (session->world().time() < kMealStart) session->Frame(kDt);
     return true;
   }

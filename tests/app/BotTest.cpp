@@ -8,16 +8,25 @@
 
 namespace {
 
+std::unique_ptr<app::App> Start(const app::SimOptions& o) {
+  app::AppConfig config;
+  config.options = o;
+  std::string error;
+  auto game = app::App::Init(std::move(config), error);
+  EXPECT_NE(game, nullptr) << error;
+  return game;
+}
+
 app::SimResult Play(int scene, const std::string& bot, double seconds = -1, uint64_t seed = 1) {
   app::SimOptions o;
   o.scene = scene;
   o.bot = bot;
   o.seconds = seconds;
   o.seed = seed;
-  app::Session s(o);
-  EXPECT_TRUE(s.ok());
-  while (!s.Finished()) s.Frame(o.dt);
-  return s.Result();
+  auto game = Start(o);
+  if (!game) return {};
+  while (!game->Finished()) game->Frame(o.dt);
+  return game->Result();
 }
 
 // Warning lines the game writes as part of its normal talk; any other
@@ -60,15 +69,16 @@ TEST_P(Levels, IdleBotLeavesTheLevelPlayingWithTheChatStillAsking) {
   o.scene = GetParam();
   o.bot = "idle";
   o.seconds = 60;
-  app::Session s(o);
-  while (!s.Finished()) s.Frame(o.dt);
-  EXPECT_EQ(s.Result().state, "playing");
-  EXPECT_EQ(s.Result().eaten, 0);
+  auto game = Start(o);
+  ASSERT_NE(game, nullptr);
+  while (!game->Finished()) game->Frame(o.dt);
+  EXPECT_EQ(game->Result().state, "playing");
+  EXPECT_EQ(game->Result().eaten, 0);
   auto* feed = game::CommentsController::Instance.Get();
   ASSERT_NE(feed, nullptr);
   EXPECT_TRUE(feed->isPlay);
   EXPECT_TRUE(feed->selectFood.has_value());
-  EXPECT_FALSE(app::ScreenView::Look(s.world()).request.empty());
+  EXPECT_FALSE(app::ScreenView::Look(game->world()).request.empty());
 }
 
 TEST_P(Levels, RandomTapsNeverBreakTheGame) {

@@ -1,18 +1,15 @@
 #include "engine/core/Store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 namespace engine {
 
-Store::Store(std::string path) : _path(std::move(path)) {
+Store::Store(std::string path, Platform* platform) : _path(std::move(path)), _platform(platform) {
   if (!_path.empty()) LoadFile();
 }
 
@@ -53,29 +50,9 @@ bool Store::Save() {
   if (_path.empty()) return true;
   nlohmann::json doc = nlohmann::json::object();
   for (auto& [k, v] : _values) doc[k] = v;
-  std::string text = doc.dump(2) + "\n";
-  std::string tmp = _path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-  }
-  ok = ok && std::rename(tmp.c_str(), _path.c_str()) == 0;
-  if (!ok) {
+  if (!(_platform ? *_platform : Platform::Current()).ReplaceFile(_path, doc.dump(2) + "\n")) {
     Log::Warning("could not save data to " + _path);
-    std::remove(tmp.c_str());
     return false;
-  }
-  // Make the rename itself durable.
-  std::string dir = _path.substr(0, _path.find_last_of('/') == std::string::npos ? 0 : _path.find_last_of('/'));
-  if (!dir.empty()) {
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
   }
   return true;
 }

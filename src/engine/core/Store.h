@@ -1,17 +1,21 @@
 // The persistent integer store: a few named integers that survive restarts.
-// Kept as a small JSON file; every Save replaces it atomically (a temporary
-// file, flushed, renamed over the old one), so a game killed right after a
-// write keeps the new value and never finds half a file.
+// Kept as a small JSON file; every Save replaces it in one step through the
+// platform (on a plain machine: a temporary file, flushed, renamed over the
+// old one), so a game killed right after a write keeps the new value and
+// never finds half a file.
 #pragma once
 #include <map>
 #include <string>
 
 namespace engine {
 
+class Platform;
+
 class Store {
  public:
-  // An empty path keeps the store in memory only.
-  explicit Store(std::string path = "");
+  // An empty path keeps the store in memory only. Files are written through
+  // the platform given (none: the running world's).
+  explicit Store(std::string path = "", Platform* platform = nullptr);
 
   int GetInt(const std::string& key, int defaultValue) const;
   void SetInt(const std::string& key, int value);
@@ -24,6 +28,7 @@ class Store {
  private:
   void LoadFile();
   std::string _path;
+  Platform* _platform;
   std::map<std::string, int> _values;
 };
 

@@ -32,13 +32,14 @@ World& World::Current() {
 }
 bool World::HasCurrent() { return g_current != nullptr; }
 
-World::World(WorldConfig config) : _dataDir(config.dataDir) {
+World::World(WorldConfig config)
+    : _platform(config.platform ? std::move(config.platform) : std::make_unique<Platform>()), _dataDir(config.dataDir) {
   g_worlds.push_back(this);
   g_current = this;
   Log::SetClock([this] { return _time; });
   _content = std::make_unique<Content>(config.contentDir);
   for (const auto& e : _content->errors()) Log::Error(e);
-  _store = std::make_unique<Store>(_dataDir.empty() ? "" : _dataDir + "/store.json");
+  _store = std::make_unique<Store>(_dataDir.empty() ? "" : _dataDir + "/store.json", _platform.get());
   _ads = std::make_unique<AdsKit>(_dataDir.empty() ? "" : _dataDir + "/analytics.jsonl");
   _tweens = std::make_unique<TweenService>();
   _tweens->SetWarningHandler([](const std::string& w) { Log::Warning(w); });

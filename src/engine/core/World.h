@@ -20,6 +20,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Object.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Store.h"
@@ -47,6 +48,7 @@ struct WorldConfig {
   std::string dataDir;     // store and analytics file; empty = memory only
   uint64_t seed = 1;
   std::unique_ptr<AudioDevice> audio;  // empty = the silent device
+  std::unique_ptr<Platform> platform;  // empty = a plain machine
 };
 
 class World {
@@ -111,6 +113,7 @@ class World {
   TweenService& tweens() { return *_tweens; }
   AudioDevice& audio() { return *_audio; }
   Store& store() { return *_store; }
+  Platform& platform() { return *_platform; }
   AdsKit& ads() { return *_ads; }
   Physics& physics() { return *_physics; }
   const std::string& dataDir() const { return _dataDir; }
@@ -164,6 +167,7 @@ class World {
   void AwakeTree(GameObject& go);
   void DisableTree(GameObject& go);
 
+  std::unique_ptr<Platform> _platform;
   std::unique_ptr<Content> _content;
   std::string _dataDir;
   std::unique_ptr<Store> _store;

@@ -1,10 +1,10 @@
 #include "engine/kits/AdsKit.h"
 
 #include <cctype>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 namespace engine {
 
@@ -31,8 +31,7 @@ void AdsKit::Write(const std::string& event, int level, const int* score) {
   if (_path.empty()) return;
   nlohmann::json line = {{"event", event}, {"level", level}, {"time", _now}};
   if (score) line["score"] = *score;
-  std::ofstream out(_path, std::ios::app);
-  if (out) out << line.dump() << "\n";
+  Platform::Current().AppendToFile(_path, line.dump() + "\n");
 }
 
 void AdsKit::LevelStarted(int level) { Write("level_started", level, nullptr); }

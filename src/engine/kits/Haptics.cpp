@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+#include "engine/core/Platform.h"
 
 namespace engine {
 
@@ -13,13 +11,7 @@ bool g_enabled = true;
 int g_pulses = 0;
 HapticKind g_last = HapticKind::None;
 
-void Vibrate(int milliseconds) {
-#ifdef __EMSCRIPTEN__
-  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, milliseconds);
-#else
-  (void)milliseconds;
-#endif
-}
+void Vibrate(int milliseconds) { Platform::Current().Vibrate(milliseconds); }
 
 int Milliseconds(HapticKind kind) {
   switch (kind) {

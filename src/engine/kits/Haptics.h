@@ -1,6 +1,6 @@
-// Haptic pulses. Phones vibrate (the web build asks the browser); the
-// desktop has nothing to shake, so it only counts. The player can turn
-// haptics off.
+// Haptic pulses. The platform does the shaking (the web build asks the
+// browser; the desktop has nothing to shake); the kit counts every pulse.
+// The player can turn haptics off.
 #pragma once
 
 namespace engine {

@@ -1,10 +1,10 @@
 #include "game/core/KestovaKey.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/World.h"
 
 namespace game {
@@ -43,8 +43,8 @@ void Load() {
   Keys& k = Held();
   if (k.loaded) return;
   k.loaded = true;
-  const char* env = std::getenv("FEAST_ADS_KEY");
-  k.android = env && *env ? std::string(env) : FromSettingsFile();
+  std::string fromMachine = engine::Platform::Current().Setting("adsKey");
+  k.android = !fromMachine.empty() ? fromMachine : FromSettingsFile();
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The advertising and analytics kit's application keys. They are settings,
-// not part of the code: the Android key comes from the FEAST_ADS_KEY
-// environment variable or from "adsKey" in settings.json in the data folder.
+// not part of the code: the Android key is the platform's "adsKey" setting
+// (on a plain machine the FEAST_ADS_KEY environment variable), else "adsKey"
+// in settings.json in the data folder.
 #pragma once
 #include <string>
 

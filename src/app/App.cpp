@@ -1,0 +1,211 @@
+#include "app/App.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include "engine/core/ClassInfo.h"
+#include "engine/core/Log.h"
+#include "game/GameComponents.h"
+#include "game/audience/BarController.h"
+#include "game/audience/ViewerController.h"
+#include "game/core/GameManager.h"
+#include "game/eater/PlayerControllerV2.h"
+#include "game/ui/FinalBar.h"
+#include "game/ui/UIController.h"
+
+namespace app {
+
+using engine::Log;
+
+std::string DefaultContentDir() {
+  if (const char* env = std::getenv("FEAST_CONTENT")) return env;
+  return FEAST_CONTENT_DIR;
+}
+
+namespace {
+
+std::string Fixed(double v, int digits) {
+  std::ostringstream ss;
+  ss << std::fixed << std::setprecision(digits) << v;
+  return ss.str();
+}
+
+// The stars a player sees lit on the completed screen.
+int LitStars(engine::World& world) {
+  game::FinalBar* bar = world.FindObjectOfType<game::FinalBar>(true);
+  if (!bar || !bar->gameObject().activeInHierarchy()) return 0;
+  int lit = 0;
+  for (const auto& star : {bar->star1, bar->star2, bar->star3})
+    lit += star && star->gameObject().activeInHierarchy();  // a star shows only once it is lit
+  return lit;
+}
+
+constexpr double kSlack = 1e-5;
+
+}  // namespace
+
+std::string SimResult::Line() const {
+  std::string counters;
+  if (withCounters)
+    counters = " stars=" + std::to_string(stars) + " viewers=" + std::to_string(viewers) + " mood=" + Fixed(mood, 1) +
+               " eaten=" + std::to_string(eaten);
+  return "result: scene=" + std::to_string(scene) + " state=" + state + " caption=\"" + caption + "\"" + counters +
+         " time=" + Fixed(time, 2) + " frames=" + std::to_string(frames);
+}
+
+void EchoLog(bool everyLine, std::ostream* out, std::ostream* err) {
+  if (everyLine && out)
+    Log::SetSink([out](const engine::LogLine& l) {
+      const char* tag = l.level == engine::LogLevel::Info ? "" : l.level == engine::LogLevel::Warning ? "warning: " : "error: ";
+      *out << "[" << std::setw(7) << Fixed(l.time, 2) << "] " << tag << l.text << "\n";
+    });
+  else if (err)
+    Log::SetSink([err](const engine::LogLine& l) {
+      if (l.level != engine::LogLevel::Info)
+        *err << (l.level == engine::LogLevel::Warning ? "warning: " : "error: ") << l.text << "\n";
+    });
+  else
+    Log::SetSink(nullptr);
+}
+
+// ---------------------------------------------------------------- start and end
+
+std::unique_ptr<App> App::Init(AppConfig config, std::string& error) {
+  std::unique_ptr<App> app(new App());
+  if (!app->Start(config, error)) return nullptr;
+  return app;
+}
+
+bool App::Start(AppConfig& config, std::string& error) {
+  _options = config.options;
+  game::RegisterGameComponents();
+  std::string data = _options.dataDir;
+  if (data.empty()) {
+    char pattern[] = "/tmp/feast-sim-XXXXXX";
+    if (char* made = ::mkdtemp(pattern)) _tempDir = data = made;
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (ec) {
+      error = "cannot use the data folder " + data + ": " + ec.message();
+      Log::Error(error);
+      return false;
+    }
+  }
+  engine::WorldConfig world;
+  world.contentDir = _options.contentDir.empty() ? DefaultContentDir() : _options.contentDir;
+  world.dataDir = data;
+  world.seed = _options.seed;
+  world.audio = std::move(config.audio);
+  world.platform = std::move(config.platform);
+  _world = std::make_unique<engine::World>(std::move(world));
+  error = "the game could not start (see the messages above)";
+  if (!_world->content().errors().empty()) return false;
+  _tapDone.assign(_options.taps.size(), false);
+  if (!_options.bot.empty()) _bot = Bot::Make(_options.bot, _options.seed);
+  if (!_world->LoadSceneNow(_options.scene >= 0 ? _options.scene : 0)) return false;
+  error.clear();
+  return true;
+}
+
+App::~App() { Cleanup(); }
+
+void App::Cleanup() {
+  _world.reset();
+  game::GameManager::Instance.Reset();
+  if (!_tempDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(_tempDir, ec);
+    _tempDir.clear();
+  }
+}
+
+// ---------------------------------------------------------------- frames
+
+engine::PointerState App::Input(float dt, const engine::PointerState& player) {
+  engine::PointerState p = player;
+  if (_bot && !p.down && !p.up) p = _bot->Next(*_world);
+  double frameTime = _world->time() + dt;
+  if (_releasePending) {
+    p.up = true;
+    p.held = false;
+    p.position = _releaseAt;
+    _releasePending = false;
+  } else {
+    for (size_t i = 0; i < _options.taps.size(); ++i) {
+      if (_tapDone[i] || _options.taps[i].time > frameTime + kSlack) continue;
+      _tapDone[i] = true;
+      p.down = p.held = true;
+      p.position = engine::Vec2(_options.taps[i].x, _options.taps[i].y);
+      _releasePending = true;
+      _releaseAt = p.position;
+      break;  // one press a frame; the next waits for this one's release
+    }
+  }
+  return p;
+}
+
+void App::Frame(float dt, const engine::PointerState& player) { Advance(dt, Input(dt, player)); }
+
+void App::Advance(float dt, const engine::PointerState& p) {
+  _world->Step(dt, p);
+  while (_nextCall < _options.calls.size() && _options.calls[_nextCall].time <= _world->time() + kSlack) {
+    const TimedCall& call = _options.calls[_nextCall++];
+    const engine::ClassInfoBase* info = engine::ComponentRegistry::Find(call.className);
+    engine::Component* target = nullptr;
+    for (engine::Component* c : _world->components())
+      if (c && !c->IsDestroying() && info->isInstance(*c)) {
+        target = c;
+        break;
+      }
+    if (!target) {
+      Log::Warning("sim: no " + call.className + " in the loaded scenes for " + call.className + "." + call.operation);
+      continue;
+    }
+    Log::Info("sim: call " + call.className + "." + call.operation);
+    target->SendCall(call.operation);
+  }
+}
+
+// ---------------------------------------------------------------- the end of a run
+
+bool App::HasEnd() const { return _options.seconds >= 0 || _options.frames >= 0 || !_options.bot.empty(); }
+
+bool App::Finished() {
+  if (_options.frames >= 0) return _world->frameCount() >= _options.frames;
+  double seconds = _options.seconds >= 0 ? _options.seconds : _bot ? 180.0 : 10.0;
+  if (_bot) {
+    // A bot's run ends 4 s after the level's result screen comes up.
+    if (_resultUpAt < 0 && ScreenView::ResultScreenUp()) _resultUpAt = _world->time();
+    if (_resultUpAt >= 0 && _world->time() >= _resultUpAt + 4.0 - kSlack) return true;
+  }
+  return _world->time() >= seconds - kSlack;
+}
+
+SimResult App::Result() const {
+  SimResult r;
+  r.scene = _world->ActiveBuildIndex();
+  r.time = _world->time();
+  r.frames = _world->frameCount();
+  if (auto* gm = game::GameManager::Instance.Get()) {
+    r.state = gm->isCompleted ? "completed" : gm->isFailed ? "failed" : gm->isStart ? "playing" : "waiting";
+    if (gm->uiController && gm->uiController->levelText) r.caption = gm->uiController->levelText->text;
+  }
+  if (_bot) {
+    r.withCounters = true;
+    r.stars = LitStars(*_world);
+    r.viewers = game::ViewerController::Instance ? game::ViewerController::Instance->viewerCount : 0;
+    r.mood = game::BarController::Instance ? game::BarController::Instance->Value() : 0;
+    r.eaten = game::PlayerControllerV2::Instance ? game::PlayerControllerV2::Instance->bitten : 0;
+  }
+  return r;
+}
+
+std::string App::Report() const { return Result().Line(); }
+
+}  // namespace app

@@ -1,0 +1,129 @@
+// The game as every platform runs it: one heap-owned object that a backend
+// makes at start-up (Init), drives one frame at a time (Frame) and ends
+// (Cleanup, or destroying it). The backend owns the loop, the window if there
+// is one, the input and the sound card; the app owns the world, the script of
+// the run (timed taps and calls, a bot), the end of the run and its report.
+//
+//   app::AppConfig config;
+//   config.options.scene = 1;                 // or app::ParseSimArgs(...)
+//   std::unique_ptr<app::App> game = app::App::Init(std::move(config), error);
+//   while (!game->Finished()) game->Frame(1.0f / 60, pointer);
+//   std::cout << game->Report() << "\n";      // the result line
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Bots.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Platform.h"
+#include "engine/core/World.h"
+
+namespace app {
+
+struct TimedTap {
+  float x, y;
+  double time;
+};
+
+struct TimedCall {
+  std::string className, operation;
+  double time;
+};
+
+// A run's options, as the simulator's command line gives them.
+struct SimOptions {
+  int scene = -1;  // -1: start at build index 0 as the game does
+  uint64_t seed = 1;
+  double seconds = -1;
+  long frames = -1;
+  float dt = 1.0f / 60.0f;
+  std::vector<TimedTap> taps;
+  std::vector<TimedCall> calls;
+  std::string dataDir;     // empty: a fresh temporary folder
+  std::string contentDir;  // empty: the shipped content
+  std::string bot;         // empty: no bot
+  bool log = false;
+  bool check = false;
+};
+
+std::string DefaultContentDir();
+
+// What the result line reports.
+struct SimResult {
+  int scene = -1;
+  std::string state = "waiting";
+  std::string caption;
+  double time = 0;
+  long frames = 0;
+  // With a bot: the counters of the stream.
+  bool withCounters = false;
+  int stars = 0;
+  int viewers = 0;
+  float mood = 0;
+  int eaten = 0;
+  std::string Line() const;
+};
+
+struct AppConfig {
+  SimOptions options;
+  std::unique_ptr<engine::AudioDevice> audio;  // empty: the silent device
+  std::unique_ptr<engine::Platform> platform;  // empty: a plain machine
+};
+
+// Echoes the log as the game's programs print it: with every line (the log
+// option) each one stamped with its game time to out, else only warnings and
+// errors to err. A backend calls it first thing; EchoLog(false, nullptr,
+// nullptr) stops it (before the streams go).
+void EchoLog(bool everyLine, std::ostream* out, std::ostream* err);
+
+class App {
+ public:
+  // Starts the game: the data folder, the world, the first scene. Null, with
+  // the reason, when it cannot start (the log has the details).
+  static std::unique_ptr<App> Init(AppConfig config, std::string& error);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  // Ends the game: the world goes, and a temporary data folder with it.
+  void Cleanup();
+
+  // One frame of dt seconds: scripted taps and the bot are merged with the
+  // player's pointer, then the world steps, then scripted calls that fell due.
+  void Frame(float dt, const engine::PointerState& player = {});
+  // The same in two halves, for timing only the game's own step: what the
+  // script and the bot press this frame, then the step.
+  engine::PointerState Input(float dt, const engine::PointerState& player);
+  void Advance(float dt, const engine::PointerState& pointer);
+
+  // Whether the run has an end of its own (a time, a frame count or a bot);
+  // a player's run without one goes on until the player quits.
+  bool HasEnd() const;
+  // The run reached its end: the time or frame count given, 4 s after a
+  // bot's result screen, else 10 s (a bot: 180 s).
+  bool Finished();
+  SimResult Result() const;
+  // What a run prints at its end: the result line.
+  std::string Report() const;
+
+  engine::World& world() { return *_world; }
+  const SimOptions& options() const { return _options; }
+
+ private:
+  App() = default;
+  bool Start(AppConfig& config, std::string& error);
+
+  SimOptions _options;
+  std::string _tempDir;
+  std::unique_ptr<engine::World> _world;
+  size_t _nextCall = 0;
+  std::vector<bool> _tapDone;
+  std::unique_ptr<Bot> _bot;
+  double _resultUpAt = -1;
+  bool _releasePending = false;
+  engine::Vec2 _releaseAt{0};
+};
+
+}  // namespace app
