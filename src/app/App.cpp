@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/Fingerprint.h"
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Log.h"
 #include "game/GameComponents.h"
@@ -206,6 +207,10 @@ SimResult App::Result() const {
   return r;
 }
 
-std::string App::Report() const { return Result().Line(); }
+std::string App::Report() {
+  std::string report = Result().Line();
+  if (_options.hash) report += "\nhash: " + FingerprintText(*_world);
+  return report;
+}
 
 }  // namespace app

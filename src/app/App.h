@@ -8,7 +8,7 @@
 //   config.options.scene = 1;                 // or app::ParseSimArgs(...)
 //   std::unique_ptr<app::App> game = app::App::Init(std::move(config), error);
 //   while (!game->Finished()) game->Frame(1.0f / 60, pointer);
-//   std::cout << game->Report() << "\n";      // the result line
+//   std::cout << game->Report() << "\n";      // the result line (and the fingerprint)
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -47,6 +47,7 @@ struct SimOptions {
   std::string bot;         // empty: no bot
   bool log = false;
   bool check = false;
+  bool hash = false;  // the report ends with the fingerprint of the run
 };
 
 std::string DefaultContentDir();
@@ -105,8 +106,9 @@ class App {
   // bot's result screen, else 10 s (a bot: 180 s).
   bool Finished();
   SimResult Result() const;
-  // What a run prints at its end: the result line.
-  std::string Report() const;
+  // What a run prints at its end: the result line, and with the hash option
+  // a line "hash: " and the run's fingerprint.
+  std::string Report();
 
   engine::World& world() { return *_world; }
   const SimOptions& options() const { return _options; }

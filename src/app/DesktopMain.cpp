@@ -224,6 +224,7 @@ int RunGame(std::vector<std::string> args) {
 
   app::AppConfig config;
   config.options = options;
+  config.options.hash = options.hash || desktop.capturing();  // pictures name the state they show
   config.audio = std::move(audio);
   std::unique_ptr<app::App> game = app::App::Init(std::move(config), error);
   if (!game) {

@@ -17,7 +17,7 @@ std::string SimUsage(const std::string& program) {
   return "usage: " + program +
          " [--scene N] [--seed S] [--seconds T | --frames F] [--dt D]\n"
          "       [--tap X,Y@T]... [--call Class.Operation@T]... [--bot NAME]\n"
-         "       [--data DIR] [--content DIR] [--log]\n"
+         "       [--data DIR] [--content DIR] [--log] [--hash]\n"
          "       " + program + " --check [--content DIR]\n";
 }
 
@@ -57,6 +57,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
       o.log = true;
     } else if (a == "--check") {
       o.check = true;
+    } else if (a == "--hash") {
+      o.hash = true;
     } else if (a == "--scene" || a == "--seed" || a == "--frames") {
       if (!value(v)) return false;
       long long n;

@@ -1,9 +1,16 @@
-// Every shipped level played by a seeded bot gives the same result line as
-// it did when the row below was written. A change that alters the game on
-// purpose updates its rows here; a failure prints the row to paste.
+// Every shipped level played by a seeded bot gives the same result line and
+// the same fingerprint of the end state as it did when its row was written.
+// A change that alters the game on purpose updates the rows in kPinned; a
+// failure prints the rows to paste.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/Fingerprint.h"
 #include "app/Simulator.h"
+#include "engine/core/ClassInfo.h"
+#include "engine/core/Random.h"
+#include "game/audience/BarController.h"
 
 namespace {
 
@@ -12,18 +19,19 @@ struct Pinned {
   const char* bot;
   uint64_t seed;
   const char* result;
+  const char* hash;
 };
 
 // The pinned runs: the one place to update when the game changes on purpose.
 const Pinned kPinned[] = {
-    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745"},
-    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923"},
-    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=946 mood=22.0 eaten=5 time=20.63 frames=1238"},
-    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399"},
-    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950"},
-    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=5 time=17.65 frames=1059"},
-    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=7 time=28.10 frames=1686"},
-    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=8 time=25.90 frames=1554"},
+    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "a00dbc9f612e1d76"},
+    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "ed189308c5a5e76b"},
+    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=946 mood=22.0 eaten=5 time=20.63 frames=1238", "f5a729a24aa699c8"},
+    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "15d8b9ed7dea7f5e"},
+    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "816c46c8c16a4825"},
+    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=5 time=17.65 frames=1059", "10ae92472899b64b"},
+    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=7 time=28.10 frames=1686", "ec03bca954288ad0"},
+    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=8 time=25.90 frames=1554", "3cc24a6623a0b82d"},
 };
 
 std::string Escaped(const std::string& s) {
@@ -32,22 +40,73 @@ std::string Escaped(const std::string& s) {
   return out;
 }
 
-TEST(Replay, ShippedLevelsGiveThePinnedResults) {
+std::unique_ptr<app::App> Start(int scene, const std::string& bot, uint64_t seed) {
+  app::AppConfig config;
+  config.options.scene = scene;
+  config.options.bot = bot;
+  config.options.seed = seed;
+  std::string error;
+  auto game = app::App::Init(std::move(config), error);
+  EXPECT_NE(game, nullptr) << "scene " << scene << ": " << error;
+  return game;
+}
+
+TEST(Replay, ShippedLevelsGiveThePinnedResultsAndFingerprints) {
+  std::string rows;
+  bool changed = false;
   for (const Pinned& pin : kPinned) {
-    app::SimOptions o;
-    o.scene = pin.scene;
-    o.bot = pin.bot;
-    o.seed = pin.seed;
-    app::AppConfig config;
-    config.options = o;
-    std::string error;
-    auto game = app::App::Init(std::move(config), error);
-    ASSERT_NE(game, nullptr) << "scene " << pin.scene << ": " << error;
-    while (!game->Finished()) game->Frame(o.dt);
-    std::string line = game->Result().Line();
-    EXPECT_EQ(line, pin.result) << "the new row:\n    {" << pin.scene << ", \"" << pin.bot << "\", " << pin.seed
-                                << ", \"" << Escaped(line) << "\"},";
+    auto game = Start(pin.scene, pin.bot, pin.seed);
+    ASSERT_NE(game, nullptr);
+    while (!game->Finished()) game->Frame(1.0f / 60);
+    std::string line = game->Result().Line(), hash = app::FingerprintText(game->world());
+    EXPECT_EQ(line, pin.result) << "scene " << pin.scene << ", bot " << pin.bot;
+    EXPECT_EQ(hash, pin.hash) << "scene " << pin.scene << ", bot " << pin.bot;
+    changed = changed || line != pin.result || hash != pin.hash;
+    rows += "    {" + std::to_string(pin.scene) + ", \"" + pin.bot + "\", " + std::to_string(pin.seed) + ", \"" +
+            Escaped(line) + "\", \"" + hash + "\"},\n";
   }
+  if (changed) ADD_FAILURE() << "when the game changed on purpose, the new rows of kPinned are:\n" << rows;
+}
+
+// The fingerprint sees every kind of state it claims to cover.
+TEST(Fingerprint, ChangesWithAFieldATransformAnObjectOrTheRandomGenerator) {
+  auto game = Start(1, "good", 3);
+  ASSERT_NE(game, nullptr);
+  for (int i = 0; i < 200; ++i) game->Frame(1.0f / 60);
+  engine::World& world = game->world();
+  const uint64_t before = app::Fingerprint(world);
+  EXPECT_EQ(app::Fingerprint(world), before) << "reading the state changes nothing";
+
+  // A described number, found through its class's description.
+  float* number = nullptr;
+  for (engine::Component* c : world.components())
+    for (const engine::FieldInfo& f : c->Info().fields)
+      if (!number && f.type.kind == engine::FieldKind::Float) number = static_cast<float*>(f.address(*c));
+  ASSERT_NE(number, nullptr);
+  game::BarController* bar = game::BarController::Instance.Get();
+  ASSERT_NE(bar, nullptr);
+  engine::Transform& t = bar->transform();
+  const std::vector<std::pair<const char*, std::function<void(bool)>>> changes = {
+      {"a described field", [&](bool on) { *number += on ? 0.5f : -0.5f; }},
+      {"a component's enabled flag", [&](bool) { bar->SetEnabled(!bar->enabled()); }},
+      {"a transform", [&](bool on) { t.localScale.y *= on ? 2.0f : 0.5f; }},
+      {"an object's activity", [&](bool) { t.gameObject().SetActive(!t.gameObject().activeSelf()); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change(true);
+    EXPECT_NE(app::Fingerprint(world), before) << what;
+    change(false);
+    EXPECT_EQ(app::Fingerprint(world), before) << what << " put back";
+  }
+  engine::Random::NextBits();
+  EXPECT_NE(app::Fingerprint(world), before) << "the random generator";
+
+  // The same run again ends in the same state.
+  game.reset();
+  auto again = Start(1, "good", 3);
+  ASSERT_NE(again, nullptr);
+  for (int i = 0; i < 200; ++i) again->Frame(1.0f / 60);
+  EXPECT_EQ(app::Fingerprint(again->world()), before);
 }
 
 }  // namespace

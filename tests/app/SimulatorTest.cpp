@@ -53,6 +53,16 @@ TEST(Simulator, NextLevelIsSavedAndTheNextStartResumesThere) {
   EXPECT_EQ(fresh.Last(), "result: scene=1 state=waiting caption=\"Level 1\" time=0.17 frames=10");
 }
 
+TEST(Simulator, HashEndsTheReportWithTheFingerprint) {
+  SimRun plain = Sim({"--scene", "2", "--frames", "30"});
+  SimRun hashed = Sim({"--scene", "2", "--frames", "30", "--hash"});
+  EXPECT_EQ(hashed.code, 0) << hashed.err;
+  EXPECT_TRUE(std::regex_match(hashed.Last(), std::regex("hash: [0-9a-f]{16}"))) << hashed.Last();
+  EXPECT_EQ(hashed.out, plain.out + hashed.Last() + "\n") << "the result line stays as it was";
+  EXPECT_EQ(Sim({"--scene", "2", "--frames", "30", "--hash"}).Last(), hashed.Last());
+  EXPECT_NE(Sim({"--scene", "2", "--frames", "31", "--hash"}).Last(), hashed.Last());
+}
+
 TEST(Simulator, TapOnTheStartScreenStartsTheLevel) {
   SimRun r = Sim({"--scene", "2", "--tap", "270,600@0.5", "--seconds", "1"});
   EXPECT_EQ(r.Last(), "result: scene=2 state=playing caption=\"Level 2\" time=1.00 frames=60");

@@ -76,3 +76,8 @@ fail() {
 result_line() {
   grep '^result:' | tail -1
 }
+
+# The result line and the fingerprint line ("hash: ...") of a run.
+end_state() {
+  grep -E '^(result|hash):' | tail -2
+}

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Pictures show the simulator's game state: the same scene, seed and bot (or
-# script) end on the same result line headless and in the window, and a
-# picture of a moment is the same whether taken alone or in a series.
+# script) end on the same result line and fingerprint headless and in the
+# window, and a picture of a moment is the same whether taken alone or in a
+# series.
 . "$(dirname "$0")/lib.bash"
 : "${FEAST_SIM:?FEAST_SIM must name the feast-sim program (ctest sets it)}"
 start_display
 
 for level in $(levels); do
   for seed in 3 11; do
-    headless=$("$FEAST_SIM" --scene "$level" --seed "$seed" --bot good 2>/dev/null | result_line)
-    windowed=$(feast --scene "$level" --seed "$seed" --bot good --screenshot "$work/end.png" | result_line)
-    [ -n "$headless" ] || fail "feast-sim printed no result line for level $level seed $seed"
+    headless=$("$FEAST_SIM" --scene "$level" --seed "$seed" --bot good --hash 2>/dev/null | end_state)
+    windowed=$(feast --scene "$level" --seed "$seed" --bot good --screenshot "$work/end.png" | end_state)
+    [ "$(wc -l <<<"$headless")" -eq 2 ] || fail "feast-sim printed no result and hash lines for level $level seed $seed"
     [ "$headless" = "$windowed" ] || fail "level $level seed $seed:
   headless: $headless
   window:   $windowed"
@@ -19,8 +20,8 @@ done
 
 # A scripted run without a bot: start, then a tap on the table.
 script=(--scene 1 --seconds 4 --tap 270,700@0.3 --tap 200,640@1.5)
-headless=$("$FEAST_SIM" "${script[@]}" 2>/dev/null | result_line)
-windowed=$(feast "${script[@]}" --screenshot "$work/scripted.png" | result_line)
+headless=$("$FEAST_SIM" "${script[@]}" --hash 2>/dev/null | end_state)
+windowed=$(feast "${script[@]}" --screenshot "$work/scripted.png" | end_state)
 [ "$headless" = "$windowed" ] || fail "scripted run:
   headless: $headless
   window:   $windowed"

@@ -25,6 +25,7 @@ struct FieldType {
   std::string refClass;
   std::function<Component*(GameObject&)> findComponent;
   std::function<void(void*, Component*)> assignComponent;
+  std::function<Component*(const void*)> getComponent;
   // Array: the element type and how to size and index the vector.
   std::shared_ptr<FieldType> element;
   std::function<void(void*, size_t)> resize;
@@ -126,6 +127,7 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     t.refClass = T::kClassName;
     t.findComponent = [](GameObject& go) -> Component* { return go.GetComponent<T>(); };
     t.assignComponent = [](void* field, Component* c) { *static_cast<Ref<T>*>(field) = Ref<T>(dynamic_cast<T*>(c)); };
+    t.getComponent = [](const void* field) -> Component* { return static_cast<const Ref<T>*>(field)->Get(); };
     return t;
   }
 };

@@ -57,6 +57,11 @@ float Random::Value() {
   return float(NextBits() >> 8) / float((1u << 24) - 1);
 }
 
+std::array<uint32_t, 4> Random::State() {
+  const uint32_t* s = Gen().s;
+  return {s[0], s[1], s[2], s[3]};
+}
+
 float Random::Range(float min, float max) { return min + (max - min) * Value(); }
 
 }  // namespace engine

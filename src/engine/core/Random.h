@@ -1,6 +1,7 @@
 // The one shared random generator of the game. Seedable, and the same
 // numbers on every platform (no standard-library distributions).
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -15,6 +16,8 @@ class Random {
   // A float in [0, 1].
   static float Value();
   static uint32_t NextBits();
+  // Where the generator stands (the fingerprint of a run includes it).
+  static std::array<uint32_t, 4> State();
 };
 
 }  // namespace engine
