@@ -416,8 +416,15 @@ void CommentsController::SetBreakTime() {
   hasBreakTime = false;  // a level grants one break
 }
 
+void CommentsController::ResumeRequests() {
+  // A request that came out again during the pause (a repeat that was
+  // already due) stays the one asked for: drawing another food now would
+  // change the request under a card the player can still read.
+  Invoke(selectFood ? "ShowSameFoodComment" : "ShowFoodComments", kNextRequestDelay);
+}
+
 void CommentsController::FinisToBreakTime() {
-  Invoke("ShowFoodComments", kNextRequestDelay);
+  ResumeRequests();
   onBreakTime = false;
 }
 
@@ -428,7 +435,7 @@ void CommentsController::WatchAnimations() {
 }
 
 void CommentsController::FinishWatchedAnimations() {
-  Invoke("ShowFoodComments", kNextRequestDelay);
+  ResumeRequests();
   onBreakTime = false;
 }
 

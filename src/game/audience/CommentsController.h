@@ -94,6 +94,7 @@ class CommentsController : public engine::Component {
 
   void ListenToFoodComments();
   void RestartRequestTimer();
+  void ResumeRequests();
   void OpenRequest(const std::string& foodName);
   void BackToFriendlyChat();
   void SpawnPhaseComment(CookingManager& cm);

@@ -102,7 +102,10 @@ bool PlayerControllerV2::CookingButNotEating() const {
 void PlayerControllerV2::Play() { ready = true; }
 
 void PlayerControllerV2::Update() {
-  if (!ready || finish) return;
+  // The idle animation may turn to watch the chat only while the chat asks
+  // for nothing, so that a watch never eats into the time a request gives.
+  if (anim) anim->SetBool("CanWatch", ChatIsQuiet());
+  if (!ready || finish || _foodOnItsWay) return;
   if (CookingButNotEating()) return;
   if (ScrollDetect::Instance && ScrollDetect::Instance->isScrollBarEnable) return;
   CommentsController* feed = Feed();
@@ -117,6 +120,7 @@ void PlayerControllerV2::Update() {
   // Only foods sit on the tap layer; anything else there is not a food to take.
   if (!tapped) return;
   ready = false;
+  _foodOnItsWay = true;
   feed->isClicked = true;
   food = tapped;
   if (anim) {
@@ -164,7 +168,11 @@ void PlayerControllerV2::SelectFood() {
 }
 
 void PlayerControllerV2::Eat() {
-  if (CookingButNotEating() || !food) return;
+  if (CookingButNotEating()) return;
+  if (!food) {
+    _foodOnItsWay = false;  // the food is gone: nothing is left to wait for
+    return;
+  }
   engine::GameObject* copy = GetTarget(food->name);
   if (anim) anim->SetInteger("BadType", Random::Range(0, 2));
   if (!copy) {
@@ -212,6 +220,7 @@ void PlayerControllerV2::TintBody(const engine::Color& tint, std::function<void(
 }
 
 void PlayerControllerV2::BiteReaction(engine::GameObject* copy) {
+  _foodOnItsWay = false;
   if (!food) return;
   ++bitten;
   Ref<PlayerControllerV2> self(this);
@@ -280,6 +289,13 @@ void PlayerControllerV2::SetAngry(bool value) {
 
 void PlayerControllerV2::FinishEat() {
   if (finish) return;
+  if (_foodOnItsWay) {
+    // Each reaction ends with one FinishEat; one that comes while the next
+    // food is on its way to the mouth belongs to no reaction.
+    engine::Log::Warning(transform().Path() + ": PlayerControllerV2.FinishEat while the food \"" +
+                         (food ? food->name : std::string()) + "\" is on its way to the mouth; ignored");
+    return;
+  }
   chewing = false;
   ready = true;
   SetAngry(false);
@@ -362,16 +378,26 @@ void PlayerControllerV2::FinishToBreak() {
   if (anim) anim->SetBool("Break", false);
 }
 
+bool PlayerControllerV2::ChatIsQuiet() const {
+  CommentsController* feed = Feed();
+  bool foodPanelUp = ScrollDetect::Instance && ScrollDetect::Instance->isScrollBarEnable;
+  return feed && !finish && !CookingButNotEating() && !foodPanelUp && !feed->onBreakTime && !feed->selectFood;
+}
+
 void PlayerControllerV2::WatchAnimations() {
   CommentsController* feed = Feed();
-  if (!feed || !feed->hasAnimationBreak) return;
+  // A watch pauses the requests only while none is open: pausing an open
+  // one would stop its time-out and swap it for another food unseen.
+  if (!feed || !feed->hasAnimationBreak || !ChatIsQuiet()) return;
   feed->WatchAnimations();
   feed->onBreakTime = true;
+  _watchPaused = true;
 }
 
 void PlayerControllerV2::FinishWatchAnimations() {
   CommentsController* feed = Feed();
-  if (!feed || !feed->hasAnimationBreak) return;
+  if (!feed || !feed->hasAnimationBreak || !_watchPaused) return;
+  _watchPaused = false;
   feed->FinishWatchedAnimations();
 }
 

@@ -92,6 +92,13 @@ class PlayerControllerV2 : public engine::Component {
   void TintBody(const engine::Color& tint, std::function<void()> afterTint);
   engine::TweenHandle TweenBodyColor(const engine::Color& color, float duration);
   void ReactionSound(int index);
+  bool ChatIsQuiet() const;
+
+  // A tap took a food that has not been bitten yet: no other tap may take
+  // its place, and no FinishEat of an earlier reaction makes the eater ready.
+  bool _foodOnItsWay = false;
+  // The watch animation that is playing paused the chat's requests.
+  bool _watchPaused = false;
 };
 
 }  // namespace game

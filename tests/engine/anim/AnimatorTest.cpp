@@ -631,6 +631,8 @@ class RecordingStreamer : public game::PlayerControllerV2 {
       c.calls.push_back(CallInfo{name, [name](Component&) { g_calls.push_back(name); }});
     }
   }
+  // The tests set the parameters themselves, the game's rules stay out.
+  void Update() override {}
 };
 
 const char* kStreamerScene = R"({"name": "S", "objects": [
@@ -719,8 +721,10 @@ TEST_F(StreamerAnimation, WantedFoodGoesFromTapToIdleInAboutTwoSeconds) {
   Tap(false, true, 0);
   Run run = PlayUntilIdle();
   EXPECT_EQ(run.states, (std::vector<std::string>{"Reach", "ToMouth", "Chew", "Happy0", "IDLE"}));
+  // No FinishEat: a wanted food that leaves room in the face makes the
+  // streamer ready at the bite itself.
   EXPECT_EQ(g_calls, (std::vector<std::string>{"StartSniffingSound", "SelectFood", "Eat", "StartChewing", "PlaySplat",
-                                               "EndChewing", "HappyAnimationSound", "FinishEat"}));
+                                               "EndChewing", "HappyAnimationSound"}));
   EXPECT_LT(run.seconds, 2.2);
   // The reach weight rose to the full reach, and is back to 0.
   EXPECT_GT(run.peakIK, 0.99f);
@@ -745,12 +749,17 @@ TEST_F(StreamerAnimation, ReactionFollowsTheParametersSetAtTheTapAndTheBite) {
       a.SetInteger("BadType", badType);
     };
   };
+  // Each path calls FinishEat at most once; the happy and hot ones never:
+  // the bite itself, or the hot food's timer a second after it, does.
   const Case cases[] = {
-      {"laugh", flags(false, true, 1, false, false, 0), -1, {"Happy1", "IDLE"}, {"LaughSound", "FinishEat"}},
-      {"huhu", flags(false, true, 2, false, false, 0), -1, {"Happy2", "IDLE"}, {"HuhuHappySound", "FinishEat"}},
-      {"hot", flags(true, true, 0, false, false, 0), -1, {"Hot", "IDLE"}, {"FinishEat"}},
-      {"hot wins over everything", flags(true, true, 0, true, true, 1), -1, {"Hot", "IDLE"}, {"FinishEat"}},
-      {"angry", flags(false, false, 0, true, false, 0), -1, {"Angry", "IDLE"}, {"AngrySound", "FinishEat"}},
+      {"laugh", flags(false, true, 1, false, false, 0), -1, {"Happy1", "IDLE"}, {"LaughSound"}},
+      {"huhu", flags(false, true, 2, false, false, 0), -1, {"Happy2", "IDLE"}, {"HuhuHappySound"}},
+      {"hot", flags(true, true, 0, false, false, 0), -1, {"Hot", "IDLE"}, {}},
+      {"hot wins over everything", flags(true, true, 0, true, true, 1), -1, {"Hot", "IDLE"}, {}},
+      {"angry at an unwanted food ends as the sad reaction", flags(false, false, 0, true, false, 0), -1,
+       {"Angry", "Sad", "IDLE"}, {"AngrySound", "SadAnimationSound", "FinishEat"}},
+      {"angry, then sick", flags(false, false, 0, true, false, 1), -1, {"Angry", "Sick", "IDLE"},
+       {"AngrySound", "Vomit", "FinishEat"}},
       {"sad", flags(false, false, 0, false, false, 0), -1, {"Sad", "IDLE"}, {"SadAnimationSound", "FinishEat"}},
       {"sick", flags(false, false, 0, false, false, 1), -1, {"Sick", "IDLE"}, {"Vomit", "FinishEat"}},
       {"unwanted food swallowed, then sick", flags(false, false, 0, false, true, 1), -1, {"Swallow", "Sick", "IDLE"},
@@ -764,7 +773,7 @@ TEST_F(StreamerAnimation, ReactionFollowsTheParametersSetAtTheTapAndTheBite) {
       {"third break clip", flags(false, true, 0, false, true, 0), 2,
        {"Swallow", "AfterSwallow", "Break2", "IDLE"}, {"GetBreakTime", "FinishEat", "FinishToBreak"}},
       {"angry at the last wanted food still swallows", flags(false, true, 0, true, true, 0), -1,
-       {"Angry", "Swallow", "AfterSwallow", "IDLE"}, {"AngrySound", "FinishEat", "GetBreakTime", "FinishEat"}},
+       {"Angry", "Swallow", "AfterSwallow", "IDLE"}, {"AngrySound", "GetBreakTime", "FinishEat"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -794,7 +803,13 @@ TEST_F(StreamerAnimation, TapDuringTheChewOrTheHappyReactionStartsTheNextReach) 
 }
 
 TEST_F(StreamerAnimation, IdleStreamerWatchesTheChatNowAndThen) {
-  w->StepSeconds(3.9);
+  // Only while the chat asks for nothing ("CanWatch"), after three idle loops.
+  w->StepSeconds(12);
+  EXPECT_EQ(anim->CurrentStateName(), "IDLE");
+  EXPECT_EQ(g_calls, std::vector<std::string>{});
+  SetUp();
+  anim->SetBool("CanWatch", true);
+  w->StepSeconds(5.9);
   EXPECT_EQ(anim->CurrentStateName(), "IDLE");
   w->StepSeconds(0.2);
   EXPECT_EQ(anim->CurrentStateName(), "IdleWatch");
@@ -802,7 +817,7 @@ TEST_F(StreamerAnimation, IdleStreamerWatchesTheChatNowAndThen) {
   Run run = PlayUntilIdle();
   EXPECT_EQ(g_calls, (std::vector<std::string>{"WatchAnimations", "FinishWatchAnimations"}));
   // A tap while watching still eats.
-  w->StepSeconds(4.5);
+  w->StepSeconds(6.5);
   ASSERT_EQ(anim->CurrentStateName(), "IdleWatch");
   Tap(false, true, 0);
   run = PlayUntilIdle();
