@@ -6,10 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "MealChecks.h"
 #include "TestWorld.h"
 #include "app/Simulator.h"
 #include "app/Bots.h"
+#include "engine/audio/HeadlessAudioDevice.h"
 #include "game/audience/BarController.h"
+#include "game/core/AudioManager.h"
 #include "game/audience/CommentsController.h"
 #include "game/eater/PlayerControllerV2.h"
 #include "game/ui/ScrollDetect.h"
@@ -109,6 +112,78 @@ TEST_F(Streamer, HotFoodNeverCountsAndNeverMovesTheFace) {
   EXPECT_NEAR(p->bodyMesh->color.g, p->baseColor.g, 0.01f);
 }
 
+TEST_F(Streamer, AngerAtAFoodNotAskedForLastsAsLongAsItsReaction) {
+  struct Case {
+    const char* food;
+    bool angryAfterTheBite;  // just after the bite's reaction
+    bool angryAfterASecond;
+  };
+  const Case cases[] = {
+      {"Onion", false, false},  // unwanted: the reaction clears it at once
+      {"Taco", false, false},   // wanted, room in the face: cleared by the FinishEat of the same reaction
+      {"Chili", true, false},   // hot: until FinishEat a second after the bite
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.food);
+    feed->selectFood = "Cake";  // the chat asks for another food
+    Bite(c.food);
+    EXPECT_EQ(p->anim->GetBool("Angry"), c.angryAfterTheBite);
+    w.StepSeconds(0.8);
+    EXPECT_EQ(p->anim->GetBool("Angry"), c.angryAfterTheBite);
+    w.StepSeconds(0.3);
+    EXPECT_EQ(p->anim->GetBool("Angry"), c.angryAfterASecond);
+    EXPECT_EQ(test::TestWorld::CountLog("select food: Cake food: " + std::string(c.food)), 1);
+    w.StepSeconds(3);  // the reaction ends before the next bite
+  }
+}
+
+TEST_F(Streamer, ChewingStartedTwiceSoundsOnceAndSplatsTwice) {
+  p->food = Food("Taco");
+  auto* sfx = game::GameManager::Instance->SFXController();
+  const std::string chew = sfx->clips[size_t(p->food->chewingSoundIndex)]->name;
+  auto chewSounds = [&] {
+    int n = 0;
+    for (const auto& s : dynamic_cast<HeadlessAudioDevice&>(w->audio()).played()) n += s.clip == chew;
+    return n;
+  };
+  p->StartChewing();
+  const double firstSplat = p->splatEffect->playedAt();
+  w.StepSeconds(0.5);  // past the sound player's gap, so only the chewing flag holds the sound back
+  p->StartChewing();
+  EXPECT_EQ(chewSounds(), 1);
+  EXPECT_GT(p->splatEffect->playedAt(), firstSplat);
+  EXPECT_TRUE(p->splatEffect->isPlaying());
+}
+
+TEST_F(Streamer, VomitingEmptiesTheFaceSoTheNextFoodFillsOneStep) {
+  p->foodCount = 10;  // foodEatCount 4: a step of 50
+  Bite("Sushi");
+  Bite("Taco");
+  EXPECT_FLOAT_EQ(p->bsWeight, 100);
+  p->Vomit();
+  EXPECT_FLOAT_EQ(p->bsWeight, 0);
+  w.StepSeconds(0.6);
+  EXPECT_NEAR(Face(), 0, 0.01f);
+  Bite("Cake");
+  EXPECT_FLOAT_EQ(p->bsWeight, 50);
+  w.StepSeconds(0.3);
+  EXPECT_NEAR(Face(), 50, 0.01f);
+}
+
+TEST_F(Streamer, LookSticksReturnToThePoseBeforeTheFocus) {
+  for (game::Stick* stick : {&p->leftStick, &p->rightStick}) {
+    ASSERT_TRUE(stick->Point);
+    const Quat before = stick->Point->localRotation;
+    stick->MoveFocus();
+    w.StepSeconds(3);  // the focus pose, then the last pose, long reached
+    EXPECT_GT(std::abs(glm::dot(stick->Point->localRotation, engine::EulerDegrees(stick->LastRotation))), 0.9999f);
+    ASSERT_LT(std::abs(glm::dot(stick->Point->localRotation, before)), 0.9999f) << "the stick turned";
+    stick->OnReset();
+    w.StepSeconds(0.25);
+    EXPECT_GT(std::abs(glm::dot(stick->Point->localRotation, before)), 0.9999f);
+  }
+}
+
 TEST_F(Streamer, SickReactionTintsGreenThenBack) {
   p->anim->SetBool("Happy", false);
   p->anim->SetBool("Angry", false);
@@ -152,6 +227,109 @@ TEST_F(Streamer, TapsAreIgnoredDuringABreakBeforeTheFirstRequestAndUnderTheFoodP
   EXPECT_EQ(p->food->name, "Taco");
   EXPECT_TRUE(feed->isClicked);
   game::ScrollDetect::Instance.Reset();
+}
+
+// Every reaction of the shipped streamer, with a second tap at each moment
+// of it and then a third food tapped again and again until it is taken: no
+// tap replaces a food that is on its way to the mouth, each food taken is
+// judged once under its own name, and nothing stays in the hand or glowing
+// on the table.
+TEST(StreamerMeal, TapsDuringAReactionNeverChangeTheFoodBeingEaten) {
+  enum class First { Requested, OtherWanted, Named };
+  struct Reaction {
+    const char* what;
+    int level;
+    First first;
+    const char* named;  // the food for First::Named
+    int foodEatCount;   // 1: the first wanted food fills the face
+    int foodCount;      // wanted foods left; 0 keeps the level's
+    int badType;        // forced after the bite; -1 leaves the random one
+    const char* second;
+  };
+  const Reaction reactions[] = {
+      {"happy: room left in the face", 2, First::Requested, "", 4, 0, -1, "Onion"},
+      {"wanted but not asked for, room left", 2, First::OtherWanted, "", 4, 0, -1, "Onion"},
+      {"swallow: the face fills", 2, First::Requested, "", 1, 0, -1, "Onion"},
+      {"angry: the face fills with a food not asked for", 2, First::OtherWanted, "", 1, 0, -1, "Onion"},
+      {"hot", 2, First::Named, "Chili", 4, 0, -1, "Onion"},
+      {"sad", 2, First::Named, "Onion", 4, 0, 0, "Chili"},
+      {"sick", 2, First::Named, "Onion", 4, 0, 1, "Chili"},
+      {"the last wanted food ends the meal", 2, First::Requested, "", 4, 1, -1, "Onion"},
+      {"break after the face fills", 3, First::Requested, "", 1, 0, -1, "Broccoli"},
+  };
+  const double moments[] = {0.05, 0.3, 0.6, 0.85, 0.95, 1.1, 1.4, 1.8, 2.2, 2.6, 3.0, 3.5, 4.0, 5.0};
+  for (const Reaction& r : reactions) {
+    for (double at : moments) {
+      SCOPED_TRACE(std::string(r.what) + ", second tap " + std::to_string(at) + " s after the first");
+      test::TestWorld w;
+      ASSERT_TRUE(w.Load(r.level));
+      w.Step();
+      auto* p = PlayerControllerV2::Instance.Get();
+      auto* feed = game::CommentsController::Instance.Get();
+      game::GameManager::Instance->StartGame();
+      p->Play();
+      p->foodEatCount = r.foodEatCount;
+      if (r.foodCount) p->foodCount = r.foodCount;
+      while (!feed->selectFood) w.Step();
+      app::ScreenView view = app::ScreenView::Look(*w);
+      auto pick = [&]() -> const app::ScreenView::Food* {
+        for (const auto& f : view.foods) {
+          bool fits = r.first == First::Requested   ? f.name == *feed->selectFood
+                      : r.first == First::OtherWanted ? f.treat && f.name != *feed->selectFood
+                                                      : f.name == r.named;
+          if (fits) return &f;
+        }
+        return nullptr;
+      };
+      const app::ScreenView::Food* first = pick();
+      const app::ScreenView::Food *second = nullptr, *third = nullptr;
+      for (const auto& f : view.foods)
+        if (f.name == r.second) second = &f;
+      for (const auto& f : view.foods)
+        if (!third && first && f.name != first->name && f.name != r.second) third = &f;
+      ASSERT_TRUE(first && second && third);
+      test::MealChecks checks(*w);
+      std::vector<std::string> taken;
+      auto tap = [&](const app::ScreenView::Food& f) {
+        const game::TargetFood* before = p->food.Get();
+        w.Tap(f.screen.x, f.screen.y);
+        if (p->food.Get() != before) {
+          taken.push_back(p->food->name);
+          // A food is taken only once the one before it has been judged.
+          EXPECT_EQ(test::MealChecks::Judged().size(), taken.size() - 1) << "tap on " << f.name;
+        }
+      };
+      tap(*first);
+      ASSERT_EQ(taken, std::vector<std::string>{first->name});
+      const double start = w->time();
+      bool secondDone = false, badTypeSet = false;
+      double nextThird = start + at + 0.25, end = start + 15;
+      while (w->time() < end) {
+        // Done a second after the third food is judged and the streamer is ready.
+        if (taken.size() == 3 && end == start + 15 && p->ready && test::MealChecks::Judged().size() == 3)
+          end = w->time() + 1;
+        if (!secondDone && w->time() >= start + at) {
+          tap(*second);
+          secondDone = true;
+        } else if (secondDone && taken.size() < 3 && w->time() >= nextThird) {
+          tap(*third);
+          nextThird += 0.25;
+        } else {
+          w.Step();
+        }
+        if (r.badType >= 0 && !badTypeSet && p->bitten == 1) {
+          p->anim->SetInteger("BadType", r.badType);
+          badTypeSet = true;
+        }
+        checks.Frame();
+      }
+      checks.AtRest();
+      EXPECT_EQ(checks.faults, std::vector<std::string>{});
+      EXPECT_EQ(test::MealChecks::Judged(), taken);
+      EXPECT_TRUE(p->ready || p->finish);
+      EXPECT_EQ(test::TestWorld::CountLog("is on its way to the mouth"), 0);
+    }
+  }
 }
 
 TEST(StreamerMeal, ResultByTheMoodBarOnceBackInIdle) {
