@@ -373,6 +373,76 @@ TEST(CommentFeed, APauseHoldsRequestsUntilItEndsAndStopsTheTimer) {
   EXPECT_TRUE(plain.feed->hasAnimationBreak);
 }
 
+TEST(CommentFeed, APauseEndingWithARequestOpenAsksForThatFoodAgain) {
+  // Drawing another food as the pause ends would change the request under a
+  // card the player can still read, and judge the food on it wrong.
+  struct Pause {
+    const char* name;
+    void (game::CommentsController::*begin)();
+    void (game::CommentsController::*end)();
+  };
+  const Pause pauses[] = {
+      {"break", &game::CommentsController::SetBreakTime, &game::CommentsController::FinisToBreakTime},
+      {"watched animation", &game::CommentsController::WatchAnimations,
+       &game::CommentsController::FinishWatchedAnimations}};
+  for (const Pause& p : pauses)
+    for (int buildIndex : {2, 6}) {
+      SCOPED_TRACE(std::string(p.name) + ", level " + std::to_string(buildIndex));
+      ChatLevel level({.foods = WantedFoods(4), .buildIndex = buildIndex});
+      ASSERT_TRUE(level.loaded) << level.errors;
+      level.StepUntilRequestOpen();
+      const std::string food = *level.feed->selectFood;
+      for (int round = 0; round < 3; ++round) {
+        level.feed->onBreakTime = true;
+        (level.feed->*p.begin)();
+        level.w->StepSeconds(2.5);
+        (level.feed->*p.end)();
+        // Until the next request card, and on it, the chat asks for the same food.
+        CommentMovement* next = nullptr;
+        const double end = level.w->world->time() + 3;
+        while (!next && level.w->world->time() < end) {
+          CommentMovement* card = StepUntilNextCard(level);
+          EXPECT_EQ(level.feed->selectFood, food) << round;
+          if (card->currentComment() == food + " ") next = card;
+        }
+        EXPECT_NE(next, nullptr) << "the request card came out again, round " << round;
+      }
+    }
+}
+
+TEST(CommentFeed, ARepeatStillDueAfterAJudgementAsksAgainOnlyAfterATimeOut) {
+  // A judgement cancels no pending call: the repeat of the request that was
+  // scheduled with its last card still comes. After a time-out it asks for
+  // the same food again; after an eaten food there is nothing to repeat.
+  struct Case {
+    const char* what;
+    bool eaten;    // a food was eaten (else the time-out judged)
+    bool right;
+    bool repeats;
+  };
+  for (Case c : {Case{"time-out", false, false, true}, Case{"right food", true, true, false},
+                 Case{"wrong food", true, false, false}}) {
+    SCOPED_TRACE(c.what);
+    ChatLevel level({.foods = WantedFoods(4), .buildIndex = 2});
+    ASSERT_TRUE(level.loaded) << level.errors;
+    level.StepUntilRequestOpen();
+    const std::string food = *level.feed->selectFood;
+    StepUntilNextCard(level);  // the request card: its repeat is now due in 2.2 s
+    if (!c.eaten) {
+      while (test::TestWorld::CountLog("Still not select") == 0) level.w->Step();
+    } else {
+      level.feed->CheckComment(c.right ? food : std::string("Broccoli"));
+    }
+    EXPECT_FALSE(level.feed->selectFood.has_value());
+    level.feed->SendCall("ShowSameFoodComment");  // the repeat that was due
+    EXPECT_EQ(level.feed->selectFood.has_value(), c.repeats);
+    if (c.repeats) {
+      EXPECT_EQ(level.feed->selectFood, food);
+      EXPECT_EQ(level.feed->selectComments->front(), food);
+    }
+  }
+}
+
 TEST(CommentFeed, ABonusLevelChatWaitsForTheFoodPanel) {
   ChatLevel level({.foodPanel = true});
   ASSERT_TRUE(level.loaded) << level.errors;

@@ -5,7 +5,9 @@
 #include "TestWorld.h"
 #include "engine/audio/HeadlessAudioDevice.h"
 #include "game/audience/BarController.h"
+#include "game/core/GameManager.h"
 #include "game/ui/FinalBar.h"
+#include "game/ui/UIController.h"
 
 using namespace engine;
 using game::FinalBar;
@@ -141,6 +143,33 @@ TEST(FinalBar, StarsComeOneAfterAnotherAndSettle) {
   s.w->StepSeconds(1);
   for (auto* star : {s.bar->star1.Get(), s.bar->star2.Get(), s.bar->star3.Get()})
     EXPECT_EQ(star->transform().localScale, Vec3(1));
+}
+
+TEST(FinalBar, AFailedScreenStopsTheCompletedCaptionPulse) {
+  // Both captions pulse under the one tween name "LevelCompletedText": the
+  // failed screen's pulse kills the completed screen's where it stands.
+  test::TestWorld w;
+  ASSERT_TRUE(w.Load(2));
+  w.Step();
+  auto* gm = game::GameManager::Instance.Get();
+  game::BarController::Instance->slider->SetValue(10);
+  gm->LevelCompleted();
+  auto* bar = w->FindObjectOfType<FinalBar>(true);
+  ASSERT_TRUE(bar && bar->levelCompleted && gm->uiController->levelFailed);
+  Transform& completed = bar->levelCompleted->transform();
+  Transform& failed = gm->uiController->levelFailed->transform();
+  for (int i = 0; i < 600 && completed.localScale.x < 1.05f; ++i) w.Step();
+  ASSERT_GT(completed.localScale.x, 1.05f) << "the completed caption pulses";
+  gm->uiController->ShowFailedUI();
+  const Vec3 stopped = completed.localScale;
+  float peak = 0;
+  for (int i = 0; i < 60; ++i) {
+    w.Step();
+    peak = std::max(peak, failed.localScale.x);
+  }
+  EXPECT_EQ(completed.localScale, stopped);
+  EXPECT_NEAR(peak, 1.2f, 0.01f);
+  EXPECT_NEAR(failed.localScale.x, 1.0f, 1e-3f);
 }
 
 }  // namespace
