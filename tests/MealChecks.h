@@ -22,8 +22,7 @@ class MealChecks {
  public:
   // Takes the table as it stands before the first tap.
   explicit MealChecks(engine::World& world) : _world(world) {
-    for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>())
-      _rest[f->GetInstanceID()] = Look(*f);
+    for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) _table.push_back({f, Look(*f)});
   }
 
   // The foods the chat judged so far, in order, from its log lines (the
@@ -59,8 +58,8 @@ class MealChecks {
     if (shown.size() > 1) Fault("two hand copies shown: " + shown[0] + " and " + shown[1]);
     for (const std::string& copy : shown)
       if (!taken || copy != taken->name) Fault("the hand copy of " + copy + " shows while the taken food is " + Name(taken));
-    for (game::TargetFood* f : _world.FindObjectsOfType<game::TargetFood>())
-      if (Look(*f) != _rest[f->GetInstanceID()] && f != taken)
+    for (const auto& [f, rest] : _table)
+      if (OnTable(f) && Look(*f) != rest && f.Get() != taken)
         Fault(f->name + " is left glowing or frozen on the table while the taken food is " + Name(taken));
   }
 
@@ -68,8 +67,8 @@ class MealChecks {
   // hand, nothing glowing or frozen on the table.
   void AtRest() {
     for (const std::string& copy : HandCopiesShown()) Fault("the hand copy of " + copy + " still shows");
-    for (game::TargetFood* f : _world.FindObjectsOfType<game::TargetFood>())
-      if (Look(*f) != _rest[f->GetInstanceID()]) Fault(f->name + " is still glowing or frozen on the table");
+    for (const auto& [f, rest] : _table)
+      if (OnTable(f) && Look(*f) != rest) Fault(f->name + " is still glowing or frozen on the table");
   }
 
   std::vector<std::string> faults;
@@ -80,6 +79,7 @@ class MealChecks {
     return {f.rb && f.rb->isKinematic, f.mesh ? f.mesh->materials.size() : 0};
   }
   static std::string Name(const game::TargetFood* f) { return f ? f->name : "none"; }
+  static bool OnTable(const engine::Ref<game::TargetFood>& f) { return f && f->gameObject().activeInHierarchy(); }
   static std::vector<std::string> HandCopiesShown() {
     std::vector<std::string> shown;
     if (game::PlayerControllerV2* p = game::PlayerControllerV2::Instance.Get())
@@ -94,7 +94,8 @@ class MealChecks {
   }
 
   engine::World& _world;
-  std::map<int, std::pair<bool, size_t>> _rest;
+  // The foods on the table with how they looked at rest.
+  std::vector<std::pair<engine::Ref<game::TargetFood>, std::pair<bool, size_t>>> _table;
   std::set<std::string> _seen;
 };
 
