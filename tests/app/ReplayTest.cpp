@@ -24,14 +24,14 @@ struct Pinned {
 
 // The pinned runs: the one place to update when the game changes on purpose.
 const Pinned kPinned[] = {
-    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "a00dbc9f612e1d76"},
-    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "ed189308c5a5e76b"},
-    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=946 mood=22.0 eaten=5 time=20.63 frames=1238", "f5a729a24aa699c8"},
-    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "15d8b9ed7dea7f5e"},
-    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "816c46c8c16a4825"},
-    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=5 time=17.65 frames=1059", "10ae92472899b64b"},
-    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=7 time=28.10 frames=1686", "ec03bca954288ad0"},
-    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=8 time=25.90 frames=1554", "3cc24a6623a0b82d"},
+    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "c32aedfb2ced07d4"},
+    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "785c20c1471b1a5d"},
+    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=1290 mood=0.0 eaten=5 time=20.57 frames=1234", "afa6999a6327e54c"},
+    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "7342b0ad72ccf14c"},
+    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "30b292f52cfe9249"},
+    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "de3fe4b02f312f29"},
+    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "c0c7750d5eba15a6"},
+    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "55548a068fc86d00"},
 };
 
 std::string Escaped(const std::string& s) {
