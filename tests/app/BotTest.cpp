@@ -111,11 +111,15 @@ TEST_P(Levels, IdleBotMeetsTheTimeOutAndLeavesTheChatStillAsking) {
   ASSERT_TRUE(feed && streamer);
   double firstRequest = -1, firstPause = -1;
   bool watching = false;
+  int pausedWhileAsking = 0;  // frames in a row
   while (!game->Finished()) {
     game->Frame(o.dt);
     const double now = game->world().time();
     if (firstRequest < 0 && feed->selectFood) firstRequest = now;
     if (firstPause < 0 && feed->onBreakTime) firstPause = now;
+    // A request that comes up during a watch takes taps from the next frame on.
+    pausedWhileAsking = feed->selectFood && feed->onBreakTime ? pausedWhileAsking + 1 : 0;
+    EXPECT_LE(pausedWhileAsking, 1) << "taps ignored at " << now << " while the chat asks for " << *feed->selectFood;
     // The streamer turns to watch the chat only while it asks for nothing.
     bool nowWatching = streamer->anim->IsInState("IdleWatch");
     if (nowWatching && !watching) EXPECT_FALSE(feed->selectFood.has_value()) << "a watch began at " << now;

@@ -105,6 +105,9 @@ void PlayerControllerV2::Update() {
   // The idle animation may turn to watch the chat only while the chat asks
   // for nothing, so that a watch never eats into the time a request gives.
   if (anim) anim->SetBool("CanWatch", ChatIsQuiet());
+  // A request that comes up while the streamer watches (a repeat that was
+  // already due) ends the pause, so the player can answer it at once.
+  if (_watchPaused && Feed() && Feed()->selectFood) FinishWatchAnimations();
   if (!ready || finish || _foodOnItsWay) return;
   if (CookingButNotEating()) return;
   if (ScrollDetect::Instance && ScrollDetect::Instance->isScrollBarEnable) return;

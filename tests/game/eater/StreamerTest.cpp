@@ -184,6 +184,29 @@ TEST_F(Streamer, LookSticksReturnToThePoseBeforeTheFocus) {
   }
 }
 
+TEST_F(Streamer, AWatchPausesTheChatOnlyWhileItAsksForNothing) {
+  ASSERT_TRUE(feed->hasAnimationBreak);
+  w.StepSeconds(1.0);
+  ASSERT_TRUE(feed->selectFood.has_value());
+  p->WatchAnimations();  // a request is open: no pause, taps still count
+  EXPECT_FALSE(feed->onBreakTime);
+  EXPECT_FALSE(p->anim->GetBool("CanWatch"));
+  p->FinishWatchAnimations();
+  feed->selectFood.reset();  // as after a time-out
+  w.Step();
+  EXPECT_TRUE(p->anim->GetBool("CanWatch"));
+  p->WatchAnimations();
+  EXPECT_TRUE(feed->onBreakTime);
+  // The repeat of the last request comes up during the watch: the pause
+  // ends on the next frame and the chat goes on asking for that food.
+  feed->SendCall("ShowSameFoodComment");
+  const std::string asked = *feed->selectFood;
+  w.Step();
+  EXPECT_FALSE(feed->onBreakTime);
+  w.StepSeconds(2);
+  EXPECT_EQ(feed->selectFood, asked);
+}
+
 TEST_F(Streamer, SickReactionTintsGreenThenBack) {
   p->anim->SetBool("Happy", false);
   p->anim->SetBool("Angry", false);
