@@ -2,7 +2,10 @@
 """Writes the level scene files under content/scenes/ from the level list
 below. The scenes share one layout (camera, HUD, result screens, services);
 what changes from level to level is listed in LEVELS. Run it after changing
-the layout, then check the result with `feast-sim --check`."""
+the layout, then check the result with `feast-sim --check`. The generator is
+the one source of these files: `make_scenes.py --check` writes nothing and
+fails when a checked-in file differs from what it would write (scripts/test
+runs it)."""
 import json
 import os
 import sys
@@ -148,12 +151,25 @@ def level_scene(name, objects):
     return {"name": name, "objects": objects}
 
 
+CHECK_ONLY = "--check" in sys.argv[1:]
+STALE = []  # with --check: the files that differ from what would be written
+
+
 def write(path, doc):
     full = os.path.join(ROOT, path)
+    text = json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+    if CHECK_ONLY:
+        try:
+            with open(full, encoding="utf-8") as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            STALE.append("content/" + path)
+        return
     os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 # ---------------------------------------------------------------- the 3D set
@@ -358,3 +374,7 @@ def main():
 
 if __name__ == "__main__":
     main()
+    for stale in STALE:
+        print("error: %s differs from what scripts/make_scenes.py writes: change the generator, "
+              "then run scripts/make_scenes.py" % stale)
+    sys.exit(1 if STALE else 0)

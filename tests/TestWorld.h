@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/frame/Frame.h"
 #include "game/GameComponents.h"
 #include "game/core/GameManager.h"
 
@@ -53,7 +54,7 @@ class TestWorld {
     config.contentDir = contentDir;
     config.dataDir = dataDir;
     config.seed = seed;
-    world = std::make_unique<engine::World>(std::move(config));
+    world = engine::MakeWorld(std::move(config));
   }
   ~TestWorld() {
     world.reset();

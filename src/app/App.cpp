@@ -11,6 +11,7 @@
 #include "app/Fingerprint.h"
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Log.h"
+#include "engine/frame/Frame.h"
 #include "game/GameComponents.h"
 #include "game/audience/BarController.h"
 #include "game/audience/ViewerController.h"
@@ -102,9 +103,8 @@ bool App::Start(AppConfig& config, std::string& error) {
   world.contentDir = _options.contentDir.empty() ? DefaultContentDir() : _options.contentDir;
   world.dataDir = data;
   world.seed = _options.seed;
-  world.audio = std::move(config.audio);
   world.platform = std::move(config.platform);
-  _world = std::make_unique<engine::World>(std::move(world));
+  _world = engine::MakeWorld(std::move(world), std::move(config.audio));
   error = "the game could not start (see the messages above)";
   if (!_world->content().errors().empty()) return false;
   _tapDone.assign(_options.taps.size(), false);

@@ -1,6 +1,6 @@
 #include "game/GameComponents.h"
 
-#include "engine/core/EngineComponents.h"
+#include "engine/frame/EngineComponents.h"
 #include "game/cooking/CookingManager.h"
 #include "game/audience/AudienceComponents.h"
 #include "game/core/AudioManager.h"

@@ -79,9 +79,11 @@ TEST(Fingerprint, ChangesWithAFieldATransformAnObjectOrTheRandomGenerator) {
 
   // A described number, found through its class's description.
   float* number = nullptr;
-  for (engine::Component* c : world.components())
+  for (engine::Component* c : world.components()) {
+    if (!c) continue;
     for (const engine::FieldInfo& f : c->Info().fields)
       if (!number && f.type.kind == engine::FieldKind::Float) number = static_cast<float*>(f.address(*c));
+  }
   ASSERT_NE(number, nullptr);
   game::BarController* bar = game::BarController::Instance.Get();
   ASSERT_NE(bar, nullptr);

@@ -485,4 +485,6 @@ void Animator::SolveIK() {
   m.solvedBones[2].solved = wrist.localRotation;
 }
 
+void RegisterAnimComponents() { ComponentRegistry::Add<Animator>(); }
+
 }  // namespace engine

@@ -83,4 +83,7 @@ class Animator : public Component {
   std::unique_ptr<Impl> _impl;
 };
 
+// Makes the animator known to scene files.
+void RegisterAnimComponents();
+
 }  // namespace engine

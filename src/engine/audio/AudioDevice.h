@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/core/Assets.h"
 
-// One sound clip: a name from the sound recipes and, where a device plays
-// real sound, its samples (mono, 16-bit).
-struct AudioClipData {
-  std::string name;
-  float length = 0;  // seconds
-  int sampleRate = 44100;
-  std::vector<int16_t> samples;
-};
+namespace engine {
 
 using VoiceId = uint32_t;
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/ClipLibrary.h"
+#include "engine/core/Content.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -62,6 +64,11 @@ void AudioSource::SetLoop(bool on) {
     double elapsed = world().time() - _startTime;
     _startTime = world().time() - std::fmod(elapsed, double(_length));
   }
+}
+
+void RegisterAudio() {
+  ComponentRegistry::Add<AudioSource>();
+  Content::SetAudioClipMaker(&SynthesizeClipByName);
 }
 
 }  // namespace engine

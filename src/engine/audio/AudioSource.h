@@ -1,6 +1,7 @@
 // A sound source on a scene object. Whether it is playing follows game
 // time and the clip's length, the same on every device.
 #pragma once
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Object.h"
@@ -38,5 +39,9 @@ class AudioSource : public Component {
   double _startTime = 0;
   float _length = 0;
 };
+
+// Makes sound sources known to scene files, and sound clips loadable by
+// name from the content's recipes.
+void RegisterAudio();
 
 }  // namespace engine

@@ -1,11 +1,11 @@
 // Assets that designer-set fields can name: templates (prefabs), sound
 // clips and animation clips. They are loaded once per content folder.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioDevice.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -15,6 +15,14 @@ namespace engine {
 struct TemplateAsset;
 using TemplateRef = std::shared_ptr<const TemplateAsset>;
 
+// One sound clip: a name from the sound recipes and, where a device plays
+// real sound, its samples (mono, 16-bit).
+struct AudioClipData {
+  std::string name;
+  float length = 0;  // seconds
+  int sampleRate = 44100;
+  std::vector<int16_t> samples;
+};
 using AudioClipRef = std::shared_ptr<const AudioClipData>;
 
 // A surface look, named in content/materials.json: a colour, how much it

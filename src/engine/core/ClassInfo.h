@@ -79,9 +79,20 @@ struct CheckReport {
 };
 
 
+// The per-frame calls of the world's frame. A class takes part in those it
+// overrides, so each phase walks only the components that need it.
+enum FramePhase : unsigned {
+  kFixedUpdatePhase = 1u << 0,
+  kUpdatePhase = 1u << 1,
+  kAnimationPhase = 1u << 2,
+  kLateUpdatePhase = 1u << 3,
+  kEveryPhase = kFixedUpdatePhase | kUpdatePhase | kAnimationPhase | kLateUpdatePhase,
+};
+
 class ClassInfoBase {
  public:
   std::string name;
+  unsigned phases = kEveryPhase;  // the FramePhase bits of the calls the class overrides
   std::function<std::unique_ptr<Component>()> create;  // empty for classes made only by code
   std::vector<FieldInfo> fields;
   std::vector<CallInfo> calls;
@@ -191,6 +202,35 @@ class ClassInfo : public ClassInfoBase {
   }
 };
 
+// The frame phases class T takes part in: a call counts when T or a base
+// between it and Component overrides it. One that T hides from view counts
+// too, to be safe.
+template <class T>
+unsigned FramePhasesOf() {
+  unsigned phases = 0;
+  if constexpr (requires { &T::FixedUpdate; }) {
+    if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) phases |= kFixedUpdatePhase;
+  } else {
+    phases |= kFixedUpdatePhase;
+  }
+  if constexpr (requires { &T::Update; }) {
+    if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) phases |= kUpdatePhase;
+  } else {
+    phases |= kUpdatePhase;
+  }
+  if constexpr (requires { &T::AnimationStep; }) {
+    if (!std::is_same_v<decltype(&T::AnimationStep), void (Component::*)(float)>) phases |= kAnimationPhase;
+  } else {
+    phases |= kAnimationPhase;
+  }
+  if constexpr (requires { &T::LateUpdate; }) {
+    if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) phases |= kLateUpdatePhase;
+  } else {
+    phases |= kLateUpdatePhase;
+  }
+  return phases;
+}
+
 // Every class's description is built once, on first use, from its static
 // Describe(ClassInfo<T>&) when it has one.
 template <class T>
@@ -198,6 +238,7 @@ const ClassInfoBase& InfoOf() {
   static const ClassInfo<T> info = [] {
     ClassInfo<T> c;
     c.name = T::kClassName;
+    c.phases = FramePhasesOf<T>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       c.create = [] { return std::unique_ptr<Component>(new T()); };
     c.isInstance = [](const Component& comp) { return dynamic_cast<const T*>(&comp) != nullptr; };

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/audio/ClipLibrary.h"
 #include "engine/core/ClassInfo.h"
 
 namespace engine {
@@ -184,13 +183,23 @@ AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
   return clip;
 }
 
+namespace {
+Content::AudioClipMaker g_clipMaker = nullptr;
+}
+
+void Content::SetAudioClipMaker(AudioClipMaker maker) { g_clipMaker = maker; }
+
 AudioClipRef Content::LoadAudioClip(const std::string& name, std::string& error) {
   if (auto it = _audioClips.find(name); it != _audioClips.end()) return it->second;
+  if (!g_clipMaker) {
+    error = "sound clip \"" + name + "\": no sound service is registered to make it";
+    return nullptr;
+  }
   if (!_soundRecipes) {
     _soundRecipes = ReadJson("sounds.json", error);
     if (!_soundRecipes) return nullptr;
   }
-  auto clip = SynthesizeClipByName(*_soundRecipes, name, _synthesizeSamples, PathOf("sounds.json"), error);
+  auto clip = g_clipMaker(*_soundRecipes, name, _synthesizeSamples, PathOf("sounds.json"), error);
   if (!clip) return nullptr;
   _audioClips[name] = clip;
   return clip;

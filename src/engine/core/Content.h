@@ -42,6 +42,13 @@ class Content {
   // Whether sound clips carry samples (false on the silent device: only lengths).
   void SetSynthesizeSamples(bool on) { _synthesizeSamples = on; }
 
+  // How a sound clip is made from its recipe in sounds.json: the audio
+  // service sets it when it registers. Null and an error naming the file and
+  // the clip when there is no such recipe or it is malformed.
+  using AudioClipMaker = AudioClipRef (*)(const nlohmann::json& recipes, const std::string& name, bool withSamples,
+                                          const std::string& file, std::string& error);
+  static void SetAudioClipMaker(AudioClipMaker maker);
+
  private:
   std::string _root;
   std::vector<std::string> _scenes;

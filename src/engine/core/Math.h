@@ -22,6 +22,12 @@ inline constexpr Color red{1, 0, 0, 1};
 inline constexpr Color clear{0, 0, 0, 0};
 }  // namespace Colors
 
+// A half line in world space: ray casts and screen picking.
+struct Ray {
+  Vec3 origin{0};
+  Vec3 direction{0, 0, 1};
+};
+
 // Euler angles in degrees, applied z, then x, then y (the order scene files use).
 inline Quat EulerDegrees(const Vec3& deg) {
   Vec3 r = glm::radians(deg);

@@ -44,7 +44,7 @@ Component* GameObject::AddComponentOwned(std::unique_ptr<Component> component, c
   Attach(raw);
   // A component added to a live object wakes at once, as on a fresh object.
   if (_world && !raw->_awoken && activeInHierarchy()) {
-    raw->_awoken = true;
+    _world->MarkAwoken(*raw);
     raw->Awake();
     if (raw->_enabled && !raw->IsDestroying() && activeInHierarchy()) {
       raw->_enabledCalled = true;

@@ -5,6 +5,7 @@
 // destroyed, so "is the reference still there?" is one test and a destroyed
 // object is never touched.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -194,6 +195,7 @@ class Component : public Object {
   bool _awoken = false;
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
+  uint64_t _order = 0;          // when the world took it in: the frame walks components in this order
 };
 
 // Position, rotation and scale, local to the parent, and the hierarchy.

@@ -4,16 +4,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/HeadlessAudioDevice.h"
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneBuilder.h"
-#include "engine/kits/AdsKit.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
-#include "engine/tween/TweenService.h"
-#include "engine/ui/UiInput.h"
 
 namespace engine {
 
@@ -40,12 +34,6 @@ World::World(WorldConfig config)
   _content = std::make_unique<Content>(config.contentDir);
   for (const auto& e : _content->errors()) Log::Error(e);
   _store = std::make_unique<Store>(_dataDir.empty() ? "" : _dataDir + "/store.json", _platform.get());
-  _ads = std::make_unique<AdsKit>(_dataDir.empty() ? "" : _dataDir + "/analytics.jsonl");
-  _tweens = std::make_unique<TweenService>();
-  _tweens->SetWarningHandler([](const std::string& w) { Log::Warning(w); });
-  _audio = config.audio ? std::move(config.audio) : std::make_unique<HeadlessAudioDevice>();
-  _content->SetSynthesizeSamples(_audio->IsAudible());
-  _physics = std::make_unique<Physics>(*this);
   _persistent = std::make_unique<Scene>();
   _persistent->name = "DontDestroyOnLoad";
   Random::Seed(config.seed);
@@ -60,92 +48,125 @@ World::~World() {
   for (auto& r : _routines)
     if (r.handle) r.handle.destroy();
   _routines.clear();
+  _frameSteps.clear();  // they may hold on to services
+  while (!_kept.empty()) _kept.pop_back();
+  _services = {};
   g_worlds.erase(std::remove(g_worlds.begin(), g_worlds.end(), this), g_worlds.end());
   g_current = g_worlds.empty() ? nullptr : g_worlds.back();
   if (g_current) Log::SetClock([w = g_current] { return w->time(); });
   else Log::SetClock(nullptr);
 }
 
-Camera* World::mainCamera() const {
-  for (Component* c : _components)
-    if (auto* cam = dynamic_cast<Camera*>(c))
-      if (cam->isActiveAndEnabled() && cam->gameObject().CompareTag("MainCamera")) return cam;
-  return nullptr;
-}
-
 // ---------------------------------------------------------------- frame
 
+void World::AddFrameStep(std::string name, FrameStep step) { _frameSteps.push_back({std::move(name), std::move(step)}); }
+
+std::vector<std::string> World::FrameStepNames() const {
+  std::vector<std::string> names;
+  for (const auto& s : _frameSteps) names.push_back(s.name);
+  return names;
+}
+
 void World::Step(float dt, const PointerState& pointer) {
-  // 1. input and time
   _pointer = pointer;
   _deltaTime = dt;
   _time += dt;
   ++_frameCount;
-  _ads->Update(_time, dt);
-  _audio->Update(dt);
-  // 2. fixed steps
-  FixedSteps();
-  // 3. pointer presses
-  HandlePointer();
-  // 4. Start, Update
-  RunStarts();
-  {
-    auto snapshot = _components;
-    for (Component* c : snapshot)
-      if (c && c->_started && !c->IsDestroying() && c->isActiveAndEnabled()) c->Update();
+  for (size_t i = 0; i < _frameSteps.size(); ++i) _frameSteps[i].run(dt);
+}
+
+bool World::NextFixedStep() {
+  if (_fixedTime + kFixedStep > _time + kTimeSlack) return false;
+  _fixedTime += kFixedStep;
+  return true;
+}
+
+void World::RunStarts() {
+  // As if every component taken in so far were visited once, in order: one
+  // woken by an earlier Start starts in this pass when it comes later in the
+  // order; one taken in during the pass waits for the next.
+  const uint64_t limit = _nextOrder;
+  _startingWalk = true;
+  _startingReached = 0;
+  for (_startingCursor = 0; _startingCursor < _starting.size();) {
+    Component* c = _starting[_startingCursor];
+    if (c->_order >= limit) break;
+    _startingReached = c->_order;
+    if (!c->IsDestroying() && c->isActiveAndEnabled()) {
+      c->_started = true;
+      _starting.erase(_starting.begin() + std::ptrdiff_t(_startingCursor));
+      c->Start();
+    } else {
+      ++_startingCursor;
+    }
   }
-  // 5. calls by name, routines
-  RunInvokes();
-  RunRoutines();
-  // 6. tweens
-  _tweens->Update(dt);
-  // 7. clip players and animators
-  {
-    auto snapshot = _components;
-    for (Component* c : snapshot)
-      if (c && c->_awoken && !c->IsDestroying() && c->isActiveAndEnabled()) c->AnimationStep(dt);
+  _startingWalk = false;
+}
+
+void World::RunPhase(unsigned phase) {
+  const int index = phase == kFixedUpdatePhase ? 0 : phase == kUpdatePhase ? 1 : phase == kAnimationPhase ? 2 : 3;
+  if (!_walking) CompactLists();
+  // By index: components taken in during the walk are appended after the
+  // count and wait for the next walk, as do those woken in it.
+  std::vector<Component*>& list = _phaseLists[size_t(index)];
+  ++_walking;
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = list[i];
+    if (!c || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+    switch (phase) {
+      case kFixedUpdatePhase:
+        if (c->_started) c->FixedUpdate();
+        break;
+      case kUpdatePhase:
+        if (c->_started) c->Update();
+        break;
+      case kAnimationPhase:
+        if (c->_awoken) c->AnimationStep(_deltaTime);
+        break;
+      default:
+        if (c->_started) c->LateUpdate();
+        break;
+    }
   }
-  // 8. LateUpdate
-  {
-    auto snapshot = _components;
-    for (Component* c : snapshot)
-      if (c && c->_started && !c->IsDestroying() && c->isActiveAndEnabled()) c->LateUpdate();
-  }
-  // 9. destructions and the scene change
+  --_walking;
+}
+
+void World::EndFrame() {
   ProcessDestroys();
   SwitchScene();
 }
 
-void World::FixedSteps() {
-  while (_fixedTime + kFixedStep <= _time + kTimeSlack) {
-    _fixedTime += kFixedStep;
-    RunStarts();
-    auto snapshot = _components;
-    for (Component* c : snapshot)
-      if (c && c->_started && !c->IsDestroying() && c->isActiveAndEnabled()) c->FixedUpdate();
-    _physics->Step(kFixedStep);
+void World::MarkAwoken(Component& c) {
+  c._awoken = true;
+  auto at = std::upper_bound(_starting.begin(), _starting.end(), c._order,
+                             [](uint64_t order, const Component* x) { return order < x->_order; });
+  // During a pass, one that comes before the pass's place waits for the next.
+  if (_startingWalk && c._order < _startingReached) ++_startingCursor;
+  _starting.insert(at, &c);
+}
+
+void World::Unlist(Component* c) {
+  std::replace(_components.begin(), _components.end(), c, static_cast<Component*>(nullptr));
+  const unsigned phases = c->_info ? c->_info->phases : kEveryPhase;
+  for (size_t i = 0; i < _phaseLists.size(); ++i)
+    if (phases & (1u << i)) std::replace(_phaseLists[i].begin(), _phaseLists[i].end(), c, static_cast<Component*>(nullptr));
+  _listsHaveGaps = true;
+  if (c->_awoken && !c->_started) {
+    auto it = std::find(_starting.begin(), _starting.end(), c);
+    if (it != _starting.end()) {
+      if (_startingWalk && size_t(it - _starting.begin()) < _startingCursor) --_startingCursor;
+      _starting.erase(it);
+    }
   }
 }
 
-void World::HandlePointer() {
-  if (_pointer.down) {
-    if (_ads->interstitialShowing()) {
-      _ads->Tap();
-      return;
-    }
-    if (UiInput::PointerDown(*this, _pointer.position)) return;
-    _physics->TapAt(_pointer.position);
-  }
-  if (_pointer.up) UiInput::PointerUp(*this, _pointer.position);
-}
-
-void World::RunStarts() {
-  auto snapshot = _components;
-  for (Component* c : snapshot)
-    if (c && !c->_started && c->_awoken && !c->IsDestroying() && c->isActiveAndEnabled()) {
-      c->_started = true;
-      c->Start();
-    }
+void World::CompactLists() {
+  if (!_listsHaveGaps) return;
+  _listsHaveGaps = false;
+  auto sweep = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
+  sweep(_components);
+  for (auto& list : _phaseLists) sweep(list);
 }
 
 // ---------------------------------------------------------------- calls by name
@@ -255,7 +276,13 @@ void World::RunRoutines() {
 
 // ---------------------------------------------------------------- objects
 
-void World::RegisterComponent(Component* c) { _components.push_back(c); }
+void World::RegisterComponent(Component* c) {
+  c->_order = _nextOrder++;
+  _components.push_back(c);
+  const unsigned phases = c->_info ? c->_info->phases : kEveryPhase;
+  for (size_t i = 0; i < _phaseLists.size(); ++i)
+    if (phases & (1u << i)) _phaseLists[i].push_back(c);
+}
 
 void World::AttachObject(std::unique_ptr<GameObject> go, Scene& scene) {
   go->_world = this;
@@ -302,7 +329,7 @@ void World::AwakeTree(GameObject& go) {
   for (auto& c : go._components) comps.push_back(c.get());
   for (Component* c : comps) {
     if (!c->_awoken) {
-      c->_awoken = true;
+      MarkAwoken(*c);
       c->Awake();
     }
     if (c->_enabled && !c->_enabledCalled && go.activeInHierarchy() && !c->IsDestroying()) {
@@ -378,7 +405,7 @@ void World::ProcessDestroys() {
     if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
     else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
   }
-  _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+  if (!_walking) CompactLists();
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -389,7 +416,7 @@ void World::DestroyComponentNow(Component& c) {
   if (c._awoken) c.OnDestroy();
   StopRoutines(&c);
   CancelInvoke(&c, nullptr);
-  std::replace(_components.begin(), _components.end(), &c, static_cast<Component*>(nullptr));
+  Unlist(&c);
   auto& list = c.gameObject()._components;
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
 }
@@ -410,7 +437,7 @@ void World::DestroyNow(GameObject& root) {
     }
   }
   for (GameObject* g : tree)
-    for (auto& c : g->_components) std::replace(_components.begin(), _components.end(), c.get(), static_cast<Component*>(nullptr));
+    for (auto& c : g->_components) Unlist(c.get());
   if (Transform* p = root.transform().parent()) {
     auto& sib = p->_children;
     sib.erase(std::remove(sib.begin(), sib.end(), &root.transform()), sib.end());
@@ -462,7 +489,7 @@ void World::UnloadActiveScene() {
   if (!_active) return;
   auto roots = _active->RootObjects();
   for (GameObject* r : roots) DestroyNow(*r);
-  _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+  if (!_walking) CompactLists();
   _active.reset();
 }
 

@@ -1,18 +1,10 @@
-// The running game: content, scenes, game time and the frame.
-//
-// One frame, in this order, on every target:
-//  1. the backend hands in the pointer state; game time advances by the delta;
-//  2. fixed steps of 0.02 s as game time calls for: FixedUpdate, the physics
-//     step, contact and trigger callbacks;
-//  3. pointer presses: the adverts overlay, on-screen buttons, then taps on colliders;
-//  4. Start of new components, then Update;
-//  5. scheduled calls by name that fell due, then timed routines that fell due;
-//  6. tweens;
-//  7. clip players and animators (clip events, the IK pass);
-//  8. LateUpdate;
-//  9. destructions, then the scene change requested during the frame.
-// Rendering, where there is any, follows.
+// The running game at its ground floor: content, scenes, objects and their
+// components, game time, calls by name, timed routines and the store. The
+// services above it (tweens, sound, physics, the adverts kit) are made and
+// put into the frame by engine/frame/Frame.h, which also spells out the
+// frame's order; a world without them is only for the core's own tests.
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,8 +39,15 @@ struct WorldConfig {
   std::string contentDir;  // the content folder
   std::string dataDir;     // store and analytics file; empty = memory only
   uint64_t seed = 1;
-  std::unique_ptr<AudioDevice> audio;  // empty = the silent device
   std::unique_ptr<Platform> platform;  // empty = a plain machine
+};
+
+// The services the frame installs; the world hands them out.
+struct WorldServices {
+  TweenService* tweens = nullptr;
+  AudioDevice* audio = nullptr;
+  AdsKit* ads = nullptr;
+  Physics* physics = nullptr;
 };
 
 class World {
@@ -72,8 +71,28 @@ class World {
   static constexpr float kFixedStep = 0.02f;
 
   // ---- the frame ----
+  // One frame: the pointer and the time advance, then every installed step
+  // runs in the order it was added.
   void Step(float deltaTime, const PointerState& pointer = {});
   const PointerState& pointer() const { return _pointer; }
+  using FrameStep = std::function<void(float deltaTime)>;
+  void AddFrameStep(std::string name, FrameStep step);
+  // The names of the installed steps, in the frame's order.
+  std::vector<std::string> FrameStepNames() const;
+
+  // The core's parts of the frame, which the installed steps call.
+  // True while game time calls for another fixed step (each one moves the
+  // fixed clock on by kFixedStep).
+  bool NextFixedStep();
+  // Start of every woken, enabled component that has not started yet.
+  void RunStarts();
+  // FixedUpdate, Update, AnimationStep or LateUpdate of every component that
+  // takes part (the FramePhase bit), in the order the world took them in.
+  void RunPhase(unsigned phase);
+  void RunInvokes();
+  void RunRoutines();
+  // Destructions that fell due, then the scene change asked for.
+  void EndFrame();
 
   // ---- scenes ----
   Content& content() { return *_content; }
@@ -110,14 +129,26 @@ class World {
   const std::vector<Component*>& components() const { return _components; }
 
   // ---- services ----
-  TweenService& tweens() { return *_tweens; }
-  AudioDevice& audio() { return *_audio; }
+  TweenService& tweens() { return *_services.tweens; }
+  AudioDevice& audio() { return *_services.audio; }
+  AdsKit& ads() { return *_services.ads; }
+  Physics& physics() { return *_services.physics; }
   Store& store() { return *_store; }
   Platform& platform() { return *_platform; }
-  AdsKit& ads() { return *_ads; }
-  Physics& physics() { return *_physics; }
   const std::string& dataDir() const { return _dataDir; }
-  Camera* mainCamera() const;
+  // The enabled camera tagged "MainCamera" (C: the camera class, known
+  // where the caller includes it).
+  template <class C = Camera>
+  C* mainCamera() const;
+  void SetServices(const WorldServices& services) { _services = services; }
+  // Keeps a service alive as long as the world: services end after every
+  // object, the last kept first.
+  template <class T>
+  T& Keep(std::unique_ptr<T> service) {
+    T& kept = *service;
+    _kept.push_back(std::shared_ptr<void>(std::move(service)));
+    return kept;
+  }
 
   // ---- used by components ----
   void AddInvoke(Component* c, const std::string& op, float delay, float rate);
@@ -128,6 +159,9 @@ class World {
   void OnActivationChanged(GameObject& go, bool nowActive);
   void OnComponentEnabledChanged(Component& c);
   void RegisterComponent(Component* c);
+  // A component is about to wake (its Awake runs next); it starts before its
+  // first frame.
+  void MarkAwoken(Component& c);
   void AttachObject(std::unique_ptr<GameObject> go, Scene& scene);
   // Runs Awake and OnEnable of a newly built object tree that is active.
   void Activate(GameObject& root);
@@ -152,12 +186,9 @@ class World {
     double due;
   };
 
-  void FixedSteps();
-  void HandlePointer();
-  void RunStarts();
-  void RunInvokes();
-  void RunRoutines();
   void ResumeRoutine(RunningRoutine& r);
+  void Unlist(Component* c);
+  void CompactLists();
   void ProcessDestroys();
   void DestroyNow(GameObject& go);
   void DestroyComponentNow(Component& c);
@@ -171,13 +202,27 @@ class World {
   std::unique_ptr<Content> _content;
   std::string _dataDir;
   std::unique_ptr<Store> _store;
-  std::unique_ptr<TweenService> _tweens;
-  std::unique_ptr<AudioDevice> _audio;
-  std::unique_ptr<AdsKit> _ads;
-  std::unique_ptr<Physics> _physics;
+  WorldServices _services;
+  std::vector<std::shared_ptr<void>> _kept;  // the services, in the order they were kept
+  struct NamedStep {
+    std::string name;
+    FrameStep run;
+  };
+  std::vector<NamedStep> _frameSteps;
   std::unique_ptr<Scene> _active;
   std::unique_ptr<Scene> _persistent;
   std::vector<Component*> _components;
+  // The components of each phase, and those woken but not started, in the
+  // order the world took them in. A destroyed one leaves a null, swept out
+  // between walks; a walk visits only what was listed when it began.
+  std::array<std::vector<Component*>, 4> _phaseLists;
+  std::vector<Component*> _starting;  // sorted by order, no nulls
+  bool _startingWalk = false;         // a pass of RunStarts is under way
+  size_t _startingCursor = 0;
+  uint64_t _startingReached = 0;
+  bool _listsHaveGaps = false;
+  int _walking = 0;
+  uint64_t _nextOrder = 0;
   std::vector<PendingInvoke> _invokes;
   std::vector<RunningRoutine> _routines;
   std::vector<PendingDestroy> _destroys;
@@ -191,9 +236,16 @@ class World {
   float _deltaTime = 0;
   long _frameCount = 0;
   int _targetFrameRate = -1;
-  bool _componentsDirty = false;
   Routine::Handle _runningRoutine;  // the routine whose step is running now
 };
+
+template <class C>
+C* World::mainCamera() const {
+  for (Component* c : _components)
+    if (auto* cam = dynamic_cast<C*>(c))
+      if (cam->isActiveAndEnabled() && cam->gameObject().CompareTag("MainCamera")) return cam;
+  return nullptr;
+}
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {

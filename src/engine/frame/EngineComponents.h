@@ -1,6 +1,6 @@
 #pragma once
 
 namespace engine {
-// Makes the engine's own component classes known to scene files.
+// Makes the component classes of every engine service known to scene files.
 void RegisterEngineComponents();
 }  // namespace engine

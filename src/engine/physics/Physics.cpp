@@ -6,7 +6,6 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -175,18 +174,6 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, unsign
   return any;
 }
 
-void Physics::TapAt(const Vec2& screenPoint) {
-  Camera* cam = _world.mainCamera();
-  if (!cam) return;
-  RaycastHit hit;
-  if (!Raycast(cam->ScreenPointToRay(screenPoint), hit, cam->farClip)) return;
-  // The tap goes to every behaviour of the object whose collider was hit.
-  std::vector<Component*> comps;
-  for (auto& c : hit.collider->gameObject().components()) comps.push_back(c.get());
-  for (Component* c : comps)
-    if (c->isActiveAndEnabled() && !c->IsDestroying()) c->OnMouseDown();
-}
-
 namespace {
 void ForListeners(GameObject& go, const std::function<void(ContactListener&)>& fn) {
   std::vector<Component*> comps;
@@ -267,6 +254,13 @@ void Physics::Step(float dt) {
     if (ra && rc) notify(*ra, *rc);
     if (ra && rc) notify(*rc, *ra);
   }
+}
+
+void RegisterPhysicsComponents() {
+  ComponentRegistry::Add<SphereCollider>();
+  ComponentRegistry::Add<BoxCollider>();
+  ComponentRegistry::Add<CapsuleCollider>();
+  ComponentRegistry::Add<Rigidbody>();
 }
 
 }  // namespace engine

@@ -19,11 +19,6 @@ struct RaycastHit {
   float distance = 0;
 };
 
-struct Ray {
-  Vec3 origin{0};
-  Vec3 direction{0, 0, 1};
-};
-
 class Physics {
  public:
   explicit Physics(World& world) : _world(world) {}
@@ -32,8 +27,6 @@ class Physics {
   void Step(float dt);
   // The nearest hit of active colliders on the layers of the mask.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e9f, unsigned layerMask = ~0u) const;
-  // A pointer press: the collider under the screen point gets OnMouseDown.
-  void TapAt(const Vec2& screenPoint);
 
   void Register(Collider* c);
   void Unregister(Collider* c);
@@ -47,5 +40,8 @@ class Physics {
   std::vector<Rigidbody*> _bodies;
   std::set<std::pair<int, int>> _touching;  // pairs of collider instance numbers in contact
 };
+
+// Makes the physics component classes known to scene files.
+void RegisterPhysicsComponents();
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #pragma once
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Object.h"
-#include "engine/physics/Physics.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -33,6 +34,14 @@ void ParticleEffect::Stop() {
 bool ParticleEffect::isPlaying() const {
   if (!_playing) return false;
   return loop || world().time() - _playedAt < double(duration);
+}
+
+void RegisterRenderComponents() {
+  ComponentRegistry::Add<Camera>();
+  ComponentRegistry::Add<MeshRenderer>();
+  ComponentRegistry::Add<SkinnedMesh>();
+  ComponentRegistry::Add<ParticleEffect>();
+  ComponentRegistry::Add<Light>();
 }
 
 }  // namespace engine

@@ -89,4 +89,7 @@ class Light : public Component {
   float intensity = 1;
 };
 
+// Makes the cameras, lights and drawn things known to scene files.
+void RegisterRenderComponents();
+
 }  // namespace engine

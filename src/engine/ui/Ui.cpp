@@ -206,4 +206,14 @@ void ClipPlayer::AnimationStep(float dt) {
   if (_playing == &clip && _time >= clip.length) _playing = nullptr;
 }
 
+void RegisterUiComponents() {
+  ComponentRegistry::Add<Canvas>();
+  ComponentRegistry::Add<CanvasGroup>();
+  ComponentRegistry::Add<Image>();
+  ComponentRegistry::Add<Text>();
+  ComponentRegistry::Add<Button>();
+  ComponentRegistry::Add<Slider>();
+  ComponentRegistry::Add<ClipPlayer>();
+}
+
 }  // namespace engine

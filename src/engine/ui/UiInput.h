@@ -17,4 +17,7 @@ class UiInput {
   static Button* ButtonAt(World& world, const Vec2& point);
 };
 
+// Makes the on-screen controls known to scene files.
+void RegisterUiComponents();
+
 }  // namespace engine

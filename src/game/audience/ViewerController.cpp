@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/tween/Tweens.h"
+#include "engine/ui/UiTweens.h"
 
 namespace game {
 

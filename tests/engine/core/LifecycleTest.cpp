@@ -149,6 +149,72 @@ TEST_F(LifecycleTest, RoutineThatStopsItsOwnRoutinesFinishesItsStepAndEnds) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"A.step0", "A.before", "A.step1", "A.rest of the step"}));
 }
 
+// Its Start wakes the objects it names.
+class Waker : public Recorder {
+ public:
+  static constexpr const char* kClassName = "Waker";
+  static void Describe(ClassInfo<Waker>& c) { c.Inherit<Recorder>().Field("wakes", &Waker::wakes); }
+  std::vector<Ref<GameObject>> wakes;
+  void Start() override {
+    Recorder::Start();
+    for (auto& go : wakes) go->SetActive(true);
+  }
+};
+
+TEST(Lifecycle, AStartThatWakesObjectsStartsTheLaterOnesInTheSamePass) {
+  ComponentRegistry::Add<Recorder>();
+  ComponentRegistry::Add<Waker>();
+  test::TempDir dir;
+  dir.Write("build.json", R"({"scenes": ["s.json"]})");
+  dir.Write("s.json", R"({"name": "S", "objects": [
+    {"name": "Early", "active": false, "components": [{"type": "Recorder", "label": "E"}]},
+    {"name": "W", "components": [{"type": "Waker", "label": "W", "wakes": ["Early", "Late"]}]},
+    {"name": "Late", "active": false, "components": [{"type": "Recorder", "label": "L"}]}]})");
+  test::TestWorld w(dir.path);
+  ASSERT_TRUE(w.Load(0));
+  g_events.clear();
+  w.Step();
+  // Late comes after the waker in the order and starts in the same pass;
+  // Early came before it and starts at the next pass (the next fixed step).
+  EXPECT_EQ(g_events, (std::vector<std::string>{"W.Start", "E.Awake", "E.OnEnable", "L.Awake", "L.OnEnable",
+                                                "L.Start", "W.Update", "L.Update", "W.LateUpdate", "L.LateUpdate"}));
+  g_events.clear();
+  w.Step();
+  EXPECT_EQ(g_events.front(), "E.Start");
+}
+
+// Each frame phase walks only the classes that override its call.
+struct Quiet : Component {
+  static constexpr const char* kClassName = "Quiet";
+};
+struct Moving : Component {
+  static constexpr const char* kClassName = "Moving";
+  void FixedUpdate() override {}
+};
+struct MovingToo : Moving {
+  static constexpr const char* kClassName = "MovingToo";
+  void LateUpdate() override {}
+};
+class Private : public Component {
+ public:
+  static constexpr const char* kClassName = "Private";
+
+ private:
+  void Update() override {}
+};
+
+TEST(Lifecycle, ClassesTakePartInThePhasesTheyOverride) {
+  const std::vector<std::pair<const ClassInfoBase*, unsigned>> cases = {
+      {&InfoOf<Quiet>(), 0u},
+      {&InfoOf<Moving>(), kFixedUpdatePhase},
+      {&InfoOf<MovingToo>(), kFixedUpdatePhase | kLateUpdatePhase},
+      {&InfoOf<Recorder>(), kUpdatePhase | kLateUpdatePhase},
+      {&InfoOf<Waker>(), kUpdatePhase | kLateUpdatePhase},
+      {&InfoOf<Private>(), kUpdatePhase},  // out of view: counted, to be safe
+  };
+  for (const auto& [info, phases] : cases) EXPECT_EQ(info->phases, phases) << info->name;
+}
+
 TEST(Worlds, TheNewestWorldRunsWhicheverEndsFirst) {
   auto first = std::make_unique<test::TestWorld>();
   auto second = std::make_unique<test::TestWorld>();
