@@ -58,6 +58,12 @@ struct FormantSpec {
   double gain = 1;
 };
 
+// A slow sine wobble of the loudness (tremolo) or the pitch (vibrato).
+struct Wobble {
+  double rate = 0;   // per second; 0: none
+  double depth = 0;  // tremolo: share of the loudness; vibrato: semitones
+};
+
 struct VoiceSpec {
   Wave wave = Wave::Sine;
   double start = 0;
@@ -67,8 +73,7 @@ struct VoiceSpec {
   std::optional<FilterSpec> filter;
   std::vector<FormantSpec> formants;
   double attack = 0.005, decay = 0, sustain = 1, release = 0.01;
-  double tremoloRate = 0, tremoloDepth = 0;
-  double vibratoRate = 0, vibratoDepth = 0;  // depth in semitones
+  Wobble tremolo, vibrato;
   int count = 1;
   double spacing = 0;
   std::vector<double> jitter{0}, volumes{1}, pitches{1};
@@ -184,6 +189,15 @@ class RecipeReader {
     return Value(obj[key], Join(at, key), min, max, aboveMin);
   }
 
+  // {"rate": per second, "depth": up to maxDepth} under key, when there is one.
+  Wobble WobbleOf(const json& voice, const std::string& at, const char* key, double maxDepth) const {
+    if (!voice.contains(key)) return {};
+    std::string wat = Join(at, key);
+    const json& w = Object(voice[key], wat);
+    CheckKeys(w, wat, {"rate", "depth"});
+    return {Number(w, wat, "rate", std::nullopt, 0, 200, true), Number(w, wat, "depth", std::nullopt, 0, maxDepth)};
+  }
+
   uint64_t Seed(const json& v) const {
     if (!v.is_number_unsigned()) Fail("seed", "expected a whole number from 0 up");
     return v.get<uint64_t>();
@@ -286,20 +300,8 @@ class RecipeReader {
       voice.sustain = Number(e, eat, "sustain", voice.sustain, 0, 1);
       voice.release = Number(e, eat, "release", voice.release, 0, kMaxClipSeconds);
     }
-    if (v.contains("tremolo")) {
-      std::string tat = Join(at, "tremolo");
-      const json& t = Object(v["tremolo"], tat);
-      CheckKeys(t, tat, {"rate", "depth"});
-      voice.tremoloRate = Number(t, tat, "rate", std::nullopt, 0, 200, true);
-      voice.tremoloDepth = Number(t, tat, "depth", std::nullopt, 0, 1);
-    }
-    if (v.contains("vibrato")) {
-      std::string vat = Join(at, "vibrato");
-      const json& t = Object(v["vibrato"], vat);
-      CheckKeys(t, vat, {"rate", "depth"});
-      voice.vibratoRate = Number(t, vat, "rate", std::nullopt, 0, 200, true);
-      voice.vibratoDepth = Number(t, vat, "depth", std::nullopt, 0, 24);
-    }
+    voice.tremolo = WobbleOf(v, at, "tremolo", 1);
+    voice.vibrato = WobbleOf(v, at, "vibrato", 24);
     if (v.contains("repeat")) {
       std::string rat = Join(at, "repeat");
       const json& r = Object(v["repeat"], rat);
@@ -440,7 +442,7 @@ void RenderVoice(const VoiceSpec& v, int repeat, uint64_t seed, std::vector<doub
     double step = 0;
     if (v.wave != Wave::Noise) {
       double hz = v.pitch.At(x) * tune;
-      if (v.vibratoRate > 0) hz *= std::pow(2.0, v.vibratoDepth / 12 * std::sin(2 * kPi * v.vibratoRate * t));
+      if (v.vibrato.rate > 0) hz *= std::pow(2.0, v.vibrato.depth / 12 * std::sin(2 * kPi * v.vibrato.rate * t));
       step = std::min(hz / sr, 0.5);
     }
     double s = Oscillator(v.wave, phase, step, noise);
@@ -455,7 +457,7 @@ void RenderVoice(const VoiceSpec& v, int repeat, uint64_t seed, std::vector<doub
       s = sum;
     }
     double gain = volume * Envelope(v, t);
-    if (v.tremoloRate > 0) gain *= 1 - v.tremoloDepth * 0.5 * (1 - std::cos(2 * kPi * v.tremoloRate * t));
+    if (v.tremolo.rate > 0) gain *= 1 - v.tremolo.depth * 0.5 * (1 - std::cos(2 * kPi * v.tremolo.rate * t));
     mix[size_t(first + i)] += s * gain;
   }
 }

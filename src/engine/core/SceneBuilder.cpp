@@ -278,6 +278,14 @@ void SceneBuilder::ReadComponent(const json& j, GameObject& go, Scope& scope) {
 void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address, const std::string& where,
                              Scope& scope) {
   auto wrong = [&] { _errors.push_back(where + ": expected " + KindName(type.kind)); };
+  // A template, clip or material named by the file; null leaves the field empty.
+  auto asset = [&](auto load, auto* field) {
+    if (v.is_null()) return;
+    if (!v.is_string()) return wrong();
+    std::string error;
+    *field = (_content.*load)(v.get<std::string>(), error);
+    if (!*field) _errors.push_back(where + ": " + error);
+  };
   switch (type.kind) {
     case FieldKind::Bool:
       if (v.is_boolean()) *static_cast<bool*>(address) = v;
@@ -323,42 +331,10 @@ void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address
       if (!v.is_string()) return wrong();
       scope.fixups.push_back(Fixup{v, &type, address, where});
       return;
-    case FieldKind::Template: {
-      if (v.is_null()) return;
-      if (!v.is_string()) return wrong();
-      std::string error;
-      TemplateRef t = _content.LoadTemplate(v, error);
-      if (!t) _errors.push_back(where + ": " + error);
-      *static_cast<TemplateRef*>(address) = t;
-      return;
-    }
-    case FieldKind::AudioClip: {
-      if (v.is_null()) return;
-      if (!v.is_string()) return wrong();
-      std::string error;
-      AudioClipRef clip = _content.LoadAudioClip(v, error);
-      if (!clip) _errors.push_back(where + ": " + error);
-      *static_cast<AudioClipRef*>(address) = clip;
-      return;
-    }
-    case FieldKind::AnimClip: {
-      if (v.is_null()) return;
-      if (!v.is_string()) return wrong();
-      std::string error;
-      AnimClipRef clip = _content.LoadAnimClip(v, error);
-      if (!clip) _errors.push_back(where + ": " + error);
-      *static_cast<AnimClipRef*>(address) = clip;
-      return;
-    }
-    case FieldKind::Material: {
-      if (v.is_null()) return;
-      if (!v.is_string()) return wrong();
-      std::string error;
-      MaterialRef m = _content.LoadMaterial(v, error);
-      if (!m) _errors.push_back(where + ": " + error);
-      *static_cast<MaterialRef*>(address) = m;
-      return;
-    }
+    case FieldKind::Template: return asset(&Content::LoadTemplate, static_cast<TemplateRef*>(address));
+    case FieldKind::AudioClip: return asset(&Content::LoadAudioClip, static_cast<AudioClipRef*>(address));
+    case FieldKind::AnimClip: return asset(&Content::LoadAnimClip, static_cast<AnimClipRef*>(address));
+    case FieldKind::Material: return asset(&Content::LoadMaterial, static_cast<MaterialRef*>(address));
     case FieldKind::Binding: {
       if (!v.is_object() || !v.contains("target") || !v["target"].is_string() || !v.contains("call") ||
           !v["call"].is_string() || v.size() != 2)

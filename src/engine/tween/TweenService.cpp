@@ -13,8 +13,6 @@ namespace {
 // steps allocate nothing when they are built.
 constexpr size_t kStepsPerSequence = 8;
 
-bool Expired(bool hasLife, const std::weak_ptr<const void>& life) { return hasLife && life.expired(); }
-
 template <typename T>
 T Interpolate(const T& start, const T& end, float t) {
   return start + (end - start) * t;
@@ -59,20 +57,12 @@ TweenHandle TweenHandle::SetId(std::string_view id) {
 }
 
 TweenHandle TweenHandle::SetTarget(const void* target) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
-    tween->target = target;
-    tween->life.reset();
-    tween->hasLife = false;
-  }
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->SetTarget(target, {}, false);
   return *this;
 }
 
 TweenHandle TweenHandle::SetTarget(const void* target, std::weak_ptr<const void> life) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
-    tween->target = target;
-    tween->life = std::move(life);
-    tween->hasLife = true;
-  }
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->SetTarget(target, std::move(life), true);
   return *this;
 }
 
@@ -230,20 +220,12 @@ SequenceHandle SequenceHandle::SetId(std::string_view id) {
 }
 
 SequenceHandle SequenceHandle::SetTarget(const void* target) {
-  if (auto* sequence = _service ? _service->Find(*this) : nullptr) {
-    sequence->target = target;
-    sequence->life.reset();
-    sequence->hasLife = false;
-  }
+  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->SetTarget(target, {}, false);
   return *this;
 }
 
 SequenceHandle SequenceHandle::SetTarget(const void* target, std::weak_ptr<const void> life) {
-  if (auto* sequence = _service ? _service->Find(*this) : nullptr) {
-    sequence->target = target;
-    sequence->life = std::move(life);
-    sequence->hasLife = true;
-  }
+  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->SetTarget(target, std::move(life), true);
   return *this;
 }
 
@@ -358,7 +340,7 @@ TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
   // reference holds across the getter, setter and callbacks below; they may
   // kill this tween, which is why its state is checked after each.
   Tween& tween = _tweens[index];
-  if (Expired(tween.hasLife, tween.life)) {
+  if (tween.Expired()) {
     MarkDead(tween);
     return {true, dt};
   }
@@ -420,7 +402,7 @@ void TweenService::ApplyEnd(Tween& tween) {
 void TweenService::Finish(Tween& tween) {
   // The setter may have killed the tween or destroyed its object.
   if (tween.state != SlotState::Live) return;
-  if (Expired(tween.hasLife, tween.life)) {
+  if (tween.Expired()) {
     MarkDead(tween);
     return;
   }
@@ -433,7 +415,7 @@ void TweenService::AdvanceSequence(uint32_t index, float dt) {
   SequenceSlot& sequence = _sequences[index];
   sequence.started = true;
   auto alive = [&] { return sequence.state == SlotState::Live; };
-  if (Expired(sequence.hasLife, sequence.life)) {
+  if (sequence.Expired()) {
     MarkDead(sequence);
     return;
   }
@@ -474,7 +456,7 @@ void TweenService::AdvanceSequence(uint32_t index, float dt) {
 }
 
 void TweenService::FinishSequence(SequenceSlot& sequence) {
-  if (Expired(sequence.hasLife, sequence.life)) {
+  if (sequence.Expired()) {
     MarkDead(sequence);
     return;
   }

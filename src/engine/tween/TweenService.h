@@ -190,13 +190,25 @@ class TweenService {
   };
   using AnyChannel = std::variant<Channel<float>, Channel<Vec2>, Channel<Vec3>, Channel<Vec4>, Channel<Quat>>;
 
-  struct Tween {
-    AnyChannel channel;
+  // What tweens and sequences share, and both handles set alike: an
+  // identifier, a target (killing by target reaches it; with a life, it ends
+  // when the target's object goes) and a completion callback.
+  struct Tagged {
     std::string id;
     const void* target = nullptr;
     std::weak_ptr<const void> life;
     bool hasLife = false;
     std::function<void()> onComplete;
+    void SetTarget(const void* t, std::weak_ptr<const void> l, bool withLife) {
+      target = t;
+      life = std::move(l);
+      hasLife = withLife;
+    }
+    bool Expired() const { return hasLife && life.expired(); }
+  };
+
+  struct Tween : Tagged {
+    AnyChannel channel;
     float duration = 0;
     float delayLeft = 0;
     float passTime = 0;  // time into the current pass
@@ -218,14 +230,9 @@ class TweenService {
     uint32_t memberCount = 0;
   };
 
-  struct SequenceSlot {
+  struct SequenceSlot : Tagged {
     std::vector<SequenceStep> steps;
     std::vector<TweenHandle> members;
-    std::string id;
-    const void* target = nullptr;
-    std::weak_ptr<const void> life;
-    bool hasLife = false;
-    std::function<void()> onComplete;
     uint32_t step = 0;  // the step playing
     bool stepBegun = false;
     float waitLeft = 0;

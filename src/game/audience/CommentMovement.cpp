@@ -11,8 +11,6 @@ namespace game {
 using engine::Color;
 
 namespace {
-const Color kWhite{1, 1, 1, 1};
-const Color kBlack{0, 0, 0, 1};
 
 constexpr float kFadeTime = 0.2f;
 constexpr float kShownTime = 2.1f;  // from the hand-out to the start of the fade-out
@@ -67,12 +65,12 @@ void CommentMovement::DetectCommentType() {
   if (!feed) return;
   const bool chatLine = feed->selectComments == &feed->goodComments || feed->selectComments == &feed->badComments;
   if (chatLine) {
-    SetCommentColor(kWhite);
+    SetCommentColor(engine::Colors::white);
     SetCommmentBackgroundColor(targetColor);
   } else {
     // A food request: the judgement later finds it by its white background.
-    SetCommentColor(kBlack);
-    SetCommmentBackgroundColor(kWhite);
+    SetCommentColor(engine::Colors::black);
+    SetCommmentBackgroundColor(engine::Colors::white);
     feed->foodCommentSpawnedCount += 1;
     engine::Log::Info("Food Comment Spawned Count: " + std::to_string(feed->foodCommentSpawnedCount));
   }

@@ -28,11 +28,6 @@ engine::Ref<CommentsController> CommentsController::Instance;
 
 namespace {
 
-const Color kWhite{1, 1, 1, 1};
-const Color kBlack{0, 0, 0, 1};
-const Color kGreen{0, 1, 0, 1};
-const Color kRed{1, 0, 0, 1};
-
 constexpr float kRequestDelay = 0.8f;     // after start-up, before the first request
 constexpr float kRepeatDelay = 2.2f;      // a request card, then the same request again
 constexpr float kNextRequestDelay = 1.0f;  // after a judgement or a pause
@@ -282,8 +277,8 @@ void CommentsController::SpawnFoodComment(TargetFood& food) {
   const std::string sprite = Draw(icons);
   if (CommentMovement* comment = card->GetComponent<CommentMovement>()) {
     comment->SetContent(sprite, food.name + " " + emoji, whish);
-    comment->SetCommentColor(kBlack);
-    comment->SetCommmentBackgroundColor(kWhite);
+    comment->SetCommentColor(engine::Colors::black);
+    comment->SetCommmentBackgroundColor(engine::Colors::white);
   }
   PlaceCard(*card);
 }
@@ -357,8 +352,8 @@ void CommentsController::CheckComment(const std::string& food) {
     if (BarController::Instance) BarController::Instance->HappyState(v);
     Log::Info("BAR: " + FormatFloat(v));
     for (const auto& card : foods) {
-      if (!card || !card->background || !SameColor(card->background->color, kWhite)) continue;
-      card->background->color = kGreen;
+      if (!card || !card->background || !SameColor(card->background->color, engine::Colors::white)) continue;
+      card->background->color = engine::Colors::green;
       if (commentParticle) {
         commentParticle->transform().SetPosition(card->background->transform().position() + engine::Vec3(0.1f, 0, 0));
         commentParticle->Play();
@@ -382,7 +377,8 @@ void CommentsController::CheckComment(const std::string& food) {
     if (BarController::Instance) BarController::Instance->SadState(float(100 / divisor));
     AudioManager* sfx = Manager() ? Manager()->SFXController() : nullptr;
     for (const auto& card : foods) {
-      if (card && card->background && SameColor(card->background->color, kWhite)) card->background->color = kRed;
+      if (card && card->background && SameColor(card->background->color, engine::Colors::white))
+        card->background->color = engine::Colors::red;
       if (sfx) sfx->Play(kWrongFoodSound);
       FlashLightRed();
     }
@@ -400,7 +396,7 @@ void CommentsController::FlashLightRed() {
   auto set = [light](engine::Vec4 c) { light->color = c; };
   engine::Ref<CommentsController> self(this);
   world().tweens()
-      .To<engine::Vec4>(get, set, kRed, 0.3f)
+      .To<engine::Vec4>(get, set, engine::Colors::red, 0.3f)
       .SetTarget(&light->gameObject(), light->LifeToken())
       .OnComplete([self, light, get, set] {
         if (!self) return;
@@ -443,8 +439,8 @@ bool CommentsController::IsCookEatingTarget(const std::string& targetToEat) {
   if (!targetCookingEat || targetCookingEat->currentComment().find(targetToEat) == std::string::npos) return false;
   CommentMovement& card = *targetCookingEat;
   if (card.gameObject().activeInHierarchy()) {
-    if (card.background) card.background->color = kGreen;
-    if (card.text) card.text->color = kWhite;
+    if (card.background) card.background->color = engine::Colors::green;
+    if (card.text) card.text->color = engine::Colors::white;
   }
   targetCookingEat.Reset();
   return true;

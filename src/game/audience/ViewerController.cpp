@@ -9,9 +9,6 @@ namespace game {
 engine::Ref<ViewerController> ViewerController::Instance;
 
 namespace {
-const engine::Color kWhite{1, 1, 1, 1};
-const engine::Color kGreen{0, 1, 0, 1};
-const engine::Color kRed{1, 0, 0, 1};
 constexpr float kFlashTime = 0.3f;
 constexpr float kPulseTime = 0.2f;
 }  // namespace
@@ -51,7 +48,7 @@ engine::Routine ViewerController::Increase(int value, float minDuration, float m
     if (decreasable) co_return;  // a fall took over; this last step is not shown
     co_await engine::WaitSeconds(engine::Random::Range(minDuration, maxDuration));
     if (OnViewerIncrease.HasSubscribers()) {
-      Flash(kGreen);
+      Flash(engine::Colors::green);
       OnViewerIncrease.Raise();
     }
   }
@@ -67,7 +64,7 @@ engine::Routine ViewerController::Decrease(int value, float minDuration, float m
     if (increaseble) co_return;  // a climb took over
     co_await engine::WaitSeconds(engine::Random::Range(minDuration, maxDuration));
     if (OnViewerDecrease.HasSubscribers()) {
-      Flash(kRed);
+      Flash(engine::Colors::red);
       OnViewerDecrease.Raise();
     }
   }
@@ -78,7 +75,7 @@ void ViewerController::Flash(const engine::Color& color) {
   world().tweens().Kill("ViewColor");
   engine::Ref<engine::Text> label = viewerText;
   engine::TweenColor(*viewerText, color, kFlashTime).SetId("ViewColor").OnComplete([label] {
-    if (label) engine::TweenColor(*label, kWhite, kFlashTime).SetId("ViewColor");
+    if (label) engine::TweenColor(*label, engine::Colors::white, kFlashTime).SetId("ViewColor");
   });
 }
 
