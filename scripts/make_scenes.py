@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "scene_parts"))
 import audience  # noqa: E402  the chat, the HUD counters, the final bar, the tutorial hand
+import bonus  # noqa: E402  the bonus level with its food panel, the other two streamers
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -369,7 +370,8 @@ def main():
         objects = ([camera(), game_manager(level)] + audience.chat_objects(level.get("hasBreakTime", False)) +
                    studio() + [streamer(level)] + table_foods(level["foods"]))
         write("scenes/%s.json" % name, level_scene(name, objects))
-    write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS]})
+    extra = bonus.write_all(ROOT)  # after the eating levels
+    write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS] + extra})
 
 
 if __name__ == "__main__":

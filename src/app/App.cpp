@@ -16,7 +16,9 @@
 #include "game/audience/BarController.h"
 #include "game/audience/ViewerController.h"
 #include "game/core/GameManager.h"
+#include "game/eater/PlayerController.h"
 #include "game/eater/PlayerControllerV2.h"
+#include "game/eater/PlayerControllerV3.h"
 #include "game/ui/FinalBar.h"
 #include "game/ui/UIController.h"
 
@@ -203,6 +205,9 @@ SimResult App::Result() const {
     r.viewers = game::ViewerController::Instance ? game::ViewerController::Instance->viewerCount : 0;
     r.mood = game::BarController::Instance ? game::BarController::Instance->Value() : 0;
     r.eaten = game::PlayerControllerV2::Instance ? game::PlayerControllerV2::Instance->bitten : 0;
+    // The other two streamers count the foods they have eaten.
+    if (game::PlayerController::Instance) r.eaten = game::PlayerController::Instance->foodCount;
+    if (game::PlayerControllerV3::Instance) r.eaten = game::PlayerControllerV3::Instance->foodCount;
   }
   return r;
 }

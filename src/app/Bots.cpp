@@ -12,6 +12,8 @@
 #include "engine/ui/Image.h"
 #include "game/cooking/TargetFood.h"
 #include "game/core/GameManager.h"
+#include "game/ui/FoodButtonController.h"
+#include "game/ui/ScrollDetect.h"
 #include "game/ui/UIController.h"
 
 namespace app {
@@ -79,6 +81,16 @@ ScreenView ScreenView::Look(World& world) {
       if (s.z <= 0 || s.x < 0 || s.x > engine::kScreenWidth || s.y < 0 || s.y > engine::kScreenHeight) continue;
       v.foods.push_back({f->name, Vec2(s.x, s.y), f->GetInstanceID(), f->happyFood});
     }
+  // The food panel counts once it stands still in view.
+  game::ScrollDetect* scroll = game::ScrollDetect::Instance.Get();
+  if (scroll && scroll->isScrollBarEnable && scroll->panel && std::fabs(scroll->PanelHeight()) < 0.5f &&
+      std::fabs(scroll->panel->transform().localScale.y - 1) < 0.01f && !v.startScreenUp)
+    for (game::FoodButtonController* b : world.FindObjectsOfType<game::FoodButtonController>()) {
+      if (!Visible(b->gameObject())) continue;
+      auto* button = b->GetComponent<engine::Button>();
+      v.panel.push_back({b->Food().name, Vec2(b->transform().position()), b->Food().happyFood,
+                         button && button->isActiveAndEnabled() && button->interactable});
+    }
   return v;
 }
 
@@ -122,6 +134,7 @@ class StartingBot : public Bot {
 class FeedingBot : public StartingBot {
  protected:
   virtual const ScreenView::Food* Choose(const ScreenView& v) = 0;
+  virtual const ScreenView::PanelButton* ChoosePanel(const ScreenView& v) = 0;
   // A moment that will not come back: act without the usual pause.
   virtual bool Hurry() const { return false; }
   bool Decide(World& world, Vec2& press) override {
@@ -129,6 +142,15 @@ class FeedingBot : public StartingBot {
     if (TapStart(world, v, press)) return true;
     if (v.startScreenUp || v.resultScreenUp) return false;
     double now = _now = world.time();
+    if (!v.panel.empty()) {
+      // One press on the panel at a time, a moment apart, as a player reads it.
+      if (now < _panelTapAt + 0.5) return false;
+      const ScreenView::PanelButton* b = ChoosePanel(v);
+      if (!b) return false;
+      _panelTapAt = now;
+      press = b->screen;
+      return true;
+    }
     if (_waitingFor >= 0) {
       bool stillThere = false;
       for (const auto& f : v.foods) stillThere = stillThere || f.id == _waitingFor;
@@ -137,7 +159,14 @@ class FeedingBot : public StartingBot {
       _waitingFor = -1;
     }
     if (now < _calmUntil && !Hurry()) return false;
-    const ScreenView::Food* f = Choose(v);
+    bool treatLeft = false;
+    for (const auto& food : v.foods) treatLeft = treatLeft || food.treat;
+    if (treatLeft) _treatSeenAt = now;
+    // Nothing the chat could ask for is left, yet the stream goes on: after
+    // a while a player tries the rest of the table.
+    const ScreenView::Food* f = treatLeft || now < _treatSeenAt + 8.0 ? Choose(v)
+                                : v.foods.empty()                     ? nullptr
+                                                                      : &v.foods.front();
     if (!f) return false;
     press = f->screen;
     _waitingFor = f->id;
@@ -145,6 +174,8 @@ class FeedingBot : public StartingBot {
     return true;
   }
   int _waitingFor = -1;
+  double _panelTapAt = -1;
+  double _treatSeenAt = 0;
   double _tappedAt = 0;
   double _calmUntil = 0;
   double _now = 0;
@@ -152,6 +183,12 @@ class FeedingBot : public StartingBot {
 
 class GoodBot : public FeedingBot {
  protected:
+  // A good food fills the table and closes the panel at once.
+  const ScreenView::PanelButton* ChoosePanel(const ScreenView& v) override {
+    for (const auto& b : v.panel)
+      if (b.good && b.open) return &b;
+    return nullptr;
+  }
   const ScreenView::Food* Choose(const ScreenView& v) override {
     if (v.request.empty()) return nullptr;
     for (const auto& f : v.foods)
@@ -172,22 +209,55 @@ class WrongBot : public FeedingBot {
     if (!v.request.empty()) _lastRequest = v.request;
     return FeedingBot::Decide(world, press);
   }
+  // Every bad food first (each locks its button), then the good one.
+  const ScreenView::PanelButton* ChoosePanel(const ScreenView& v) override {
+    for (bool good : {false, true})
+      for (const auto& b : v.panel)
+        if (b.open && b.good == good) return &b;
+    return nullptr;
+  }
   const ScreenView::Food* Choose(const ScreenView& v) override {
     int treats = 0;
     for (const auto& f : v.foods) treats += f.treat;
+    // Copies of one food dropped by a bonus level's panel lie in a pile: a
+    // tap there takes whichever is on top.
+    auto copies = [&v](const std::string& name) {
+      int n = 0;
+      for (const auto& f : v.foods) n += f.name == name;
+      return n;
+    };
+    auto inPileOf = [&v](const ScreenView::Food& food, const std::string& name) {
+      for (const auto& f : v.foods)
+        if (f.name == name && glm::length(f.screen - food.screen) < 25) return true;
+      return false;
+    };
     // Right after a judgement no request is open, whatever cards still show:
-    // the moment to finish the meal with the last treat, unasked.
+    // the moment to finish the meal with the last treat, unasked, or to eat
+    // from a pile of treats.
     if (Hurry()) {
       for (const auto& f : v.foods)
         if (f.name == _lastRequest && f.treat && treats == 1) return &f;
+      for (const auto& f : v.foods)
+        if (f.treat && copies(f.name) > 1) return &f;
       return nullptr;
     }
     if (v.request.empty()) return nullptr;
     // Anything but what was asked for: first the foods nobody wants, then
-    // the other treats, so that the streamer is free when the chat judges.
-    for (bool treat : {false, true})
+    // the other treats, so that the streamer is free when the chat judges;
+    // of the treats, the pile first, while the chat asks for something else.
+    const ScreenView::Food* best = nullptr;
+    for (const auto& f : v.foods) {
+      if (f.name == v.request || inPileOf(f, v.request)) continue;
+      if (!best || (best->treat && !f.treat) ||
+          (best->treat == f.treat && copies(f.name) > copies(best->name)))
+        best = &f;
+    }
+    if (best) return best;
+    // Only a pile of what was asked for is left: there is no wrong food to
+    // give, and no pause after a judgement would clear the pile.
+    if (copies(v.request) > 1)
       for (const auto& f : v.foods)
-        if (f.name != v.request && f.treat == treat) return &f;
+        if (f.name == v.request) return &f;
     return nullptr;
   }
   bool Hurry() const override { return _now <= _judgedAt + 0.05; }

@@ -40,6 +40,14 @@ struct ScreenView {
     bool treat;  // a food the streamer likes (the chat only ever asks for these)
   };
   std::vector<Food> foods;  // on the table and on screen
+  // The food panel of a bonus level, once it has come to rest in view.
+  struct PanelButton {
+    std::string name;
+    engine::Vec2 screen;
+    bool good;  // the streamer likes this food
+    bool open;  // not locked yet
+  };
+  std::vector<PanelButton> panel;
   static ScreenView Look(engine::World& world);
   // Only whether the completed or the failed screen is up (cheap).
   static bool ResultScreenUp();

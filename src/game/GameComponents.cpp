@@ -8,13 +8,13 @@
 #include "game/core/Timer.h"
 #include "game/core/Transition.h"
 #include "game/eater/EaterComponents.h"
+#include "game/ui/FoodButtonController.h"
 #include "game/ui/ScrollDetect.h"
 #include "game/ui/SettingsToggles.h"
 #include "game/ui/UIController.h"
 
 namespace game {
 
-engine::Ref<ScrollDetect> ScrollDetect::Instance;
 engine::Ref<CookingManager> CookingManager::instance;
 
 void RegisterGameComponents() {
@@ -27,6 +27,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Add<AudioManager>();
   ComponentRegistry::Add<UIController>();
   ComponentRegistry::Add<ScrollDetect>();
+  ComponentRegistry::Add<PanelController>();
+  ComponentRegistry::Add<FoodButtonController>();
   ComponentRegistry::Add<SettingsToggles>();
   RegisterEaterComponents();
   RegisterAudienceComponents();

@@ -30,6 +30,11 @@ class CookingManager : public engine::Component {
   bool startChoose = false;                          // ingredient choosing has begun
   std::vector<engine::Ref<TargetFood>> foodTarget;  // the ingredients the chat asks for
   engine::Ref<engine::Transform> _foodContainer;     // holds the ingredients, then the meatballs
+  // Where the simplest streamer holds a cooked food: the hand target's pose
+  // (Euler degrees) and the container the food joins at the mouth.
+  engine::Vec3 targetPos{0, 0, 0};
+  engine::Vec3 targetRot{0, 0, 0};
+  engine::Ref<engine::Transform> _endGoalContainer;
 
   // One wanted ingredient at random; none when the list is empty.
   TargetFood* GetRandomFoodTargettedFromShelf() const {

@@ -1,7 +1,9 @@
 #include "game/eater/EaterComponents.h"
 
 #include "game/cooking/TargetFood.h"
+#include "game/eater/PlayerController.h"
 #include "game/eater/PlayerControllerV2.h"
+#include "game/eater/PlayerControllerV3.h"
 #include "game/eater/Stick.h"
 
 namespace game {
@@ -14,6 +16,8 @@ void RegisterEaterComponents() {
   ComponentRegistry::Add<Uneatable>();
   ComponentRegistry::Add<InverseKinematic>();
   ComponentRegistry::Add<PlayerControllerV2>();
+  ComponentRegistry::Add<PlayerController>();
+  ComponentRegistry::Add<PlayerControllerV3>();
 }
 
 }  // namespace game
