@@ -149,7 +149,7 @@ def food_panel(kinds, quotas, count=None):
     the middle of its bottom edge and draws above it; it starts below the
     screen, flat, and rises into place before the first frame."""
     ms = _ms()
-    slots = [(-118, -330), (118, -330), (-118, -160), (118, -160)]
+    slots = [(-118, -305), (118, -305), (-118, -140), (118, -140)]
     buttons = [food_button("Button%d" % (i + 1), k, *slots[i]) for i, k in enumerate(kinds)]
     scroll = {"type": "ScrollDetect", "panel": PANEL, "panelPoint": PANEL, "isScrollBarEnable": True,
               "foods": [{"Name": k, "Icon": ICONS[k], "Count": n} for k, n in quotas]}
@@ -159,7 +159,7 @@ def food_panel(kinds, quotas, count=None):
             ms.obj("Background", [ms.image((520, 470), "#FFF6E0", radius=30)], position=(0, -245, 0)),
             ms.obj("Title", [ms.text("Fill the table!", (480, 50), 36, "#3A2A6A", bold=True)], position=(0, -440, 0)),
             ms.obj("Hint", [ms.text("Pick the streamer's favourite", (480, 36), 24, "#6A5A8A")],
-                   position=(0, -405, 0)),
+                   position=(0, -402, 0)),
         ] + buttons, position=(ms.W / 2, ms.H + 900, 0), scale=(1, 0, 1)),
     ])
 
@@ -213,7 +213,7 @@ BONUS = dict(name="Bonus1", foodEatCount=4, eatTime=1.3, instantiateCount=4,
              table=["Pizza", "Broccoli", "Sushi", "Taco", "Cake", "Hot Wings", "Fries", "Donut", "Ice Cream"],
              spots=[(-0.3, -0.1), (-0.15, -0.1), (0.15, -0.1), (0.3, -0.1), (-0.26, 0.14), (-0.13, 0.14),
                     (0.0, 0.14), (0.13, 0.14), (0.26, 0.14)],
-             panel=["Burger", "Old Fish", "Chili", "Onion"],
+             panel=["Burger", "Old Fish", "Chili", "Hot Wings"],
              quotas=[("Burger", 1), ("Pizza", 1)])
 
 # The eating levels of the two other streamers.
