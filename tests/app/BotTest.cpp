@@ -7,6 +7,7 @@
 #include "app/Bots.h"
 #include "app/Simulator.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Content.h"
 #include "game/audience/CommentsController.h"
 #include "game/core/GameManager.h"
 #include "game/eater/PlayerControllerV2.h"
@@ -195,6 +196,52 @@ TEST_P(Levels, RandomTapsNeverBreakTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Levels, ::testing::Values(1, 2, 3, 4));
+
+// The bonus level and the levels of the two other streamers, by scene file.
+int BuildIndexOf(const std::string& file) {
+  engine::Content content(app::DefaultContentDir());
+  for (int i = 0; i < content.SceneCount(); ++i)
+    if (content.scenes()[size_t(i)] == file) return i;
+  ADD_FAILURE() << file << " is not in the build";
+  return 0;
+}
+
+struct NewLevel {
+  const char* file;
+  const char* wrongEnds;  // the simplest streamer always completes
+};
+
+class NewLevels : public ::testing::TestWithParam<NewLevel> {
+ protected:
+  void SetUp() override { engine::Log::ClearCaptured(); }
+};
+
+TEST_P(NewLevels, GoodBotCompletesWithThreeStarsAndWrongBotFailsWhereTheLevelCanFail) {
+  const int scene = BuildIndexOf(GetParam().file);
+  app::SimResult good = Play(scene, "good");
+  EXPECT_EQ(good.state, "completed");
+  EXPECT_EQ(good.stars, 3);
+  EXPECT_LT(good.mood, 25);
+  app::SimResult wrong = Play(scene, "wrong");
+  EXPECT_EQ(wrong.state, GetParam().wrongEnds);
+  if (wrong.state == "failed") EXPECT_GE(wrong.mood, 75);
+  EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+}
+
+TEST_P(NewLevels, RandomTapsNeverBreakTheGame) {
+  const int scene = BuildIndexOf(GetParam().file);
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    engine::Log::ClearCaptured();
+    app::SimResult r = Play(scene, "random", 20, seed);
+    EXPECT_NE(r.state, "") << seed;
+    ASSERT_EQ(FaultLines(), std::vector<std::string>{}) << "seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, NewLevels,
+                         ::testing::Values(NewLevel{"scenes/Bonus1.json", "failed"},
+                                           NewLevel{"scenes/Simple1.json", "completed"},
+                                           NewLevel{"scenes/FullFace1.json", "failed"}));
 
 TEST(Replay, SameSeedSameGame) {
   app::SimResult a = Play(2, "random", 15, 42);
