@@ -241,7 +241,11 @@ TEST_P(NewLevels, RandomTapsNeverBreakTheGame) {
 INSTANTIATE_TEST_SUITE_P(Shipped, NewLevels,
                          ::testing::Values(NewLevel{"scenes/Bonus1.json", "failed"},
                                            NewLevel{"scenes/Simple1.json", "completed"},
-                                           NewLevel{"scenes/FullFace1.json", "failed"}));
+                                           NewLevel{"scenes/FullFace1.json", "failed"}),
+                         [](const ::testing::TestParamInfo<NewLevel>& info) {
+                           std::string f = info.param.file;  // "scenes/Bonus1.json" -> "Bonus1"
+                           return f.substr(7, f.size() - 12);
+                         });
 
 TEST(Replay, SameSeedSameGame) {
   app::SimResult a = Play(2, "random", 15, 42);
