@@ -30,6 +30,10 @@ VARIANT_CALLS = {
 }
 
 
+# The reactions after the chew; each ends a meal step.
+REACTIONS = {"Happy0", "Happy1", "Happy2", "Sad"}
+
+
 def _ms():
     import make_scenes  # the shared scene helpers
     return make_scenes
@@ -117,6 +121,10 @@ def write_variant_anims(content_root):
                     events.append(dict(e, call=cls + "." + op))
                 elif owner != "PlayerControllerV2":
                     events.append(e)
+            # Neither variant readies itself at the bite the way the main
+            # streamer does: each reaction ends with FinishEat.
+            if state in REACTIONS and not any(e["call"] == cls + ".FinishEat" for e in events):
+                events.append({"time": clip["length"], "call": cls + ".FinishEat"})
             clip["events"] = events
             _ms().write("%s/%s.json" % (folder, clip_name), clip)
         _ms().write(controller_file(cls), {
