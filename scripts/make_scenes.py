@@ -370,7 +370,7 @@ def main():
         objects = ([camera(), game_manager(level)] + audience.chat_objects(level.get("hasBreakTime", False)) +
                    studio() + [streamer(level)] + table_foods(level["foods"]))
         write("scenes/%s.json" % name, level_scene(name, objects))
-    extra = bonus.write_all(ROOT)  # after the eating levels
+    extra = bonus.write_all(ROOT, sys.modules[__name__])  # after the eating levels
     write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS] + extra})
 
 

@@ -34,7 +34,12 @@ VARIANT_CALLS = {
 REACTIONS = {"Happy0", "Happy1", "Happy2", "Sad"}
 
 
+_generator = None  # the running make_scenes module, whose write() and --check this module shares
+
+
 def _ms():
+    if _generator is not None:
+        return _generator
     import make_scenes  # the shared scene helpers
     return make_scenes
 
@@ -109,7 +114,6 @@ def write_variant_anims(content_root):
     for cls, build in [("PlayerController", _controller_pc), ("PlayerControllerV3", _controller_v3)]:
         states, params, transitions = build()
         folder = "anims/variants/" + cls
-        os.makedirs(os.path.join(content_root, folder), exist_ok=True)
         for state in states:
             clip_name = "Idle" if state == "IDLE" else state
             with open(os.path.join(content_root, "anims/streamer/%s.json" % clip_name)) as f:
@@ -250,9 +254,11 @@ def variant_scene(level):
     return ms.level_scene(level["name"], objects)
 
 
-def write_all(content_root):
-    """Writes the scenes and the variants' animation data; returns the scene
-    files for the build, in order."""
+def write_all(content_root, generator):
+    """Writes the scenes and the variants' animation data through the
+    generator's write(); returns the scene files for the build, in order."""
+    global _generator
+    _generator = generator
     write_variant_anims(content_root)
     scenes = [(BONUS["name"], bonus_scene())] + [(v["name"], variant_scene(v)) for v in VARIANTS]
     out = []

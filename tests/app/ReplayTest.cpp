@@ -32,6 +32,12 @@ const Pinned kPinned[] = {
     {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "de3fe4b02f312f29"},
     {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "c0c7750d5eba15a6"},
     {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "55548a068fc86d00"},
+    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "02f6ac95dccf96d9"},
+    {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "0e407ed6e7e2db96"},
+    {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "7783bd2275331064"},
+    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=52.48 frames=3149", "d3175ae9a491d88e"},
+    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.42 frames=985", "ab3196f451e041a5"},
+    {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "7e4a75af736fcc9c"},
 };
 
 std::string Escaped(const std::string& s) {
