@@ -64,15 +64,9 @@ std::string SimResult::Line() const {
 
 void EchoLog(bool everyLine, std::ostream* out, std::ostream* err) {
   if (everyLine && out)
-    Log::SetSink([out](const engine::LogLine& l) {
-      const char* tag = l.level == engine::LogLevel::Info ? "" : l.level == engine::LogLevel::Warning ? "warning: " : "error: ";
-      *out << "[" << std::setw(7) << Fixed(l.time, 2) << "] " << tag << l.text << "\n";
-    });
+    Log::SetSink(Log::StreamSink(*out, true));
   else if (err)
-    Log::SetSink([err](const engine::LogLine& l) {
-      if (l.level != engine::LogLevel::Info)
-        *err << (l.level == engine::LogLevel::Warning ? "warning: " : "error: ") << l.text << "\n";
-    });
+    Log::SetSink(Log::StreamSink(*err, false));
   else
     Log::SetSink(nullptr);
 }

@@ -48,6 +48,7 @@ struct SimOptions {
   bool log = false;
   bool check = false;
   bool hash = false;  // the report ends with the fingerprint of the run
+  bool help = false;
 };
 
 std::string DefaultContentDir();

@@ -1,9 +1,7 @@
 // feast: the game in a window. It takes the simulator's options (a scene,
-// a seed, a bot, a data folder, scripted taps) and a few of its own:
-//   --screenshot FILE       draw the last frame of the run to a PNG and quit
-//   --frames DIR --every S  draw a PNG every S seconds of game time
-//   --print-foods           say where the foods on the table are on screen
-//   --size WxH              the window's size at start
+// a seed, a bot, a data folder, scripted taps) and a few of its own (a
+// screenshot, a strip of frames, the foods' screen points, the window's
+// size); `feast --help` lists them all.
 // Pictures are drawn with a fixed frame delta (--dt, 1/60 s by default), so
 // they show exactly the game state the simulator reaches with the same
 // options; at exit the game prints the simulator's result line.
@@ -39,9 +37,25 @@ struct DesktopOptions {
   bool capturing() const { return !screenshot.empty() || !framesDir.empty(); }
 };
 
-std::string Usage() {
-  return app::SimUsage("feast") +
-         "       feast ... [--screenshot FILE.png] [--frames DIR --every S] [--print-foods] [--size WxH]\n";
+std::string Usage() { return app::SimUsage("feast"); }
+
+std::string Help() {
+  return Usage() +
+         "Plays Feast Live in a window; Esc or closing the window quits. Without\n"
+         "options it starts at the level saved in the player's data folder.\n"
+         "Options of the run (the simulator's, feast-sim, takes the same):\n" +
+         app::SimOptionsHelp(true) +
+         "Pictures, drawn with a fixed frame time (--dt) in a hidden window, so they\n"
+         "show exactly what the simulator reaches with the same options:\n"
+         "  --screenshot FILE.png    run to the end (--seconds, or a bot's result screen)\n"
+         "                           and draw that last frame to FILE.png\n"
+         "  --frames DIR --every S   draw a picture every S seconds of game time into the\n"
+         "                           folder DIR: frame_00001.png, frame_00002.png, ...\n"
+         "Other options:\n"
+         "  --print-foods            print where the foods on the table are on screen\n"
+         "                           each time they change\n"
+         "  --size WxH               the window's size at start (default 540x960)\n"
+         "Without a display, run it under xvfb-run -a -s \"-screen 0 1024x1280x24\".\n";
 }
 
 // Takes the window's own options out of the argument list; the rest are the simulator's.
@@ -180,8 +194,12 @@ int RunGame(std::vector<std::string> args) {
   app::SimOptions options;
   std::string error;
   if (!ParseDesktopArgs(args, desktop, error) || !app::ParseSimArgs(args, options, error)) {
-    std::cerr << "feast: " << error << "\n" << Usage();
+    std::cerr << "feast: " << error << "\n" << Usage() << "(feast --help says what each option does)\n";
     return 2;
+  }
+  if (options.help) {
+    std::cout << Help();
+    return 0;
   }
   std::string contentDir = options.contentDir.empty() ? app::DefaultContentDir() : options.contentDir;
   if (options.check) return app::CheckScenes(contentDir, std::cout);

@@ -14,11 +14,59 @@
 namespace app {
 
 std::string SimUsage(const std::string& program) {
-  return "usage: " + program +
-         " [--scene N] [--seed S] [--seconds T | --frames F] [--dt D]\n"
-         "       [--tap X,Y@T]... [--call Class.Operation@T]... [--bot NAME]\n"
-         "       [--data DIR] [--content DIR] [--log] [--hash]\n"
-         "       " + program + " --check [--content DIR]\n";
+  return "usage: " + program + " [OPTION]...\n"
+         "       " + program + " --check [--content DIR]\n"
+         "       " + program + " --help\n";
+}
+
+std::string SimOptionsHelp(bool window) {
+  std::string help =
+      "  --scene N                start at build index N (default: the start-up scene,\n"
+      "                           which loads the level saved in the data folder)\n"
+      "  --seed S                 the random seed (default 1)\n";
+  if (window)
+    help +=
+        "  --seconds T              stop after T seconds of game time (default: play on\n"
+        "                           until Esc; pictures: 10; with a bot: 4 s after the\n"
+        "                           level's result screen comes up)\n";
+  else
+    help +=
+        "  --seconds T              stop after T seconds of game time (default 10; with a\n"
+        "                           bot, 4 s after the level's result screen comes up)\n"
+        "  --frames F               stop after F frames\n";
+  help +=
+      "  --dt D                   each frame's game time in seconds (default 1/60)\n"
+      "  --tap X,Y@T              press and release at X,Y of the 540x960 portrait\n"
+      "                           screen at game time T (may be given again)\n"
+      "  --call Class.Operation@T call an operation of the scene by name at game time T\n"
+      "                           (may be given again), e.g. GameManager.StartGame@0\n"
+      "  --bot good|wrong|idle|random\n"
+      "                           let a bot play: the right foods, the wrong ones,\n"
+      "                           nothing, or random taps\n";
+  if (window)
+    help +=
+        "  --data DIR               the folder of the store and analytics (default: the\n"
+        "                           player's, $XDG_DATA_HOME/feast-live or\n"
+        "                           ~/.local/share/feast-live; pictures: a fresh one)\n";
+  else
+    help +=
+        "  --data DIR               the folder of the store and analytics (default: a\n"
+        "                           fresh temporary folder)\n";
+  help +=
+      "  --content DIR            the game's content (default: the shipped content)\n"
+      "  --log                    print the game's log, each line with its game time\n"
+      "  --hash                   end with the fingerprint of the run (a hash of every\n"
+      "                           object, transform, field and the random generator)\n"
+      "  --check                  load every scene of the build, report every problem\n"
+      "  --help                   print this help\n";
+  return help;
+}
+
+std::string SimHelp() {
+  return SimUsage("feast-sim") +
+         "Runs the game without a window, from a scene, a seed and a script of taps\n"
+         "and calls, and ends with one result line.\n\n" +
+         SimOptionsHelp(false);
 }
 
 namespace {
@@ -53,7 +101,9 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
       return true;
     };
     std::string v;
-    if (a == "--log") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--log") {
       o.log = true;
     } else if (a == "--check") {
       o.check = true;
@@ -155,8 +205,12 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
   SimOptions options;
   std::string error;
   if (!ParseSimArgs(args, options, error)) {
-    err << "feast-sim: " << error << "\n" << SimUsage("feast-sim");
+    err << "feast-sim: " << error << "\n" << SimUsage("feast-sim") << "(feast-sim --help says what each option does)\n";
     return 2;
+  }
+  if (options.help) {
+    out << SimHelp();
+    return 0;
   }
   if (options.check) return CheckScenes(options.contentDir.empty() ? DefaultContentDir() : options.contentDir, out);
   EchoLog(options.log, &out, &err);

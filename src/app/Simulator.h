@@ -12,7 +12,11 @@ namespace app {
 
 // Reads the command line; false with a message naming the bad argument.
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& options, std::string& error);
+// The short usage lines, and what each option of a run does: in the
+// simulator, or in the window (where --frames names a folder of pictures,
+// and a player's run goes on until Esc).
 std::string SimUsage(const std::string& program);
+std::string SimOptionsHelp(bool window);
 
 // The simulator's main: returns the process exit code.
 int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

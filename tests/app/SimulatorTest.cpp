@@ -1,11 +1,13 @@
 // The headless simulator's command line and its result line.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "TestWorld.h"
 #include "app/Simulator.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -90,6 +92,44 @@ TEST(Simulator, BadArgumentsGetUsageAndCodeTwo) {
   }
   SimRun r = Sim({"--call", "GameManager.Fly@0"});
   EXPECT_NE(r.err.find("GameManager has no operation \"Fly\""), std::string::npos) << r.err;
+}
+
+TEST(Simulator, HelpPrintsEveryOptionAndSucceeds) {
+  for (const char* flag : {"--help", "-h"}) {
+    SimRun r = Sim({"--scene", "2", flag});
+    EXPECT_EQ(r.code, 0) << flag;
+    EXPECT_EQ(r.err, "") << flag;
+    EXPECT_EQ(r.out.rfind("usage: feast-sim", 0), 0u) << r.out;
+    for (const char* option : {"--scene N", "--seed S", "--seconds T", "--frames F", "--dt D", "--tap X,Y@T",
+                               "--call Class.Operation@T", "--bot good|wrong|idle|random", "--data DIR",
+                               "--content DIR", "--log", "--check", "--help"})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(r.out.find("result:"), std::string::npos) << "help runs no game";
+  }
+}
+
+// The log reaches a file (or a pipe) line by line, not when a buffer fills
+// or the program ends: a run that is killed or crashes keeps its lines.
+TEST(Simulator, LogLinesReachAFileAsTheyAreWritten) {
+  test::TempDir dir;
+  const std::string path = dir.path + "/log.txt";
+  auto readBack = [&] {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::ofstream file(path);
+  for (bool every : {true, false}) {
+    engine::Log::SetSink(engine::Log::StreamSink(file, every));
+    engine::Log::Info("a plain line");
+    engine::Log::Warning("a warning line");
+  }
+  engine::Log::SetSink(nullptr);
+  EXPECT_EQ(readBack(),
+            "[   0.00] a plain line\n"
+            "[   0.00] warning: a warning line\n"
+            "warning: a warning line\n");
 }
 
 TEST(Simulator, SceneThatIsNotInTheBuildFailsCleanly) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -235,7 +236,7 @@ TEST(Store, FirstRunDefaultsThenSavedValuesSurviveARestart) {
 }
 
 TEST(Store, CorruptFileGivesDefaultsOneWarningAndIsRepairedByTheNextWrite) {
-  for (const char* bad : {"{\"Level\": 3", "[1, 2]", "{\"Level\": \"three\"}", "{\"Level\": 99999999999}", ""}) {
+  for (const char* bad : {"{\"Level\": 3", "[1, 2]", "{\"Level\": \"three\"}", "{\"Level\": 99999999999}", "", "3"}) {
     test::TempDir data;
     data.Write("store.json", bad);
     test::TestWorld w(test::ShippedContent(), data.path);
@@ -245,6 +246,45 @@ TEST(Store, CorruptFileGivesDefaultsOneWarningAndIsRepairedByTheNextWrite) {
     Store reread(data.path + "/store.json");
     EXPECT_EQ(reread.GetInt("Level", 1), 2) << bad;
   }
+}
+
+TEST(Store, OneFieldOfTheWrongTypeCostsOnlyItselfWithOneWarningNamingIt) {
+  const struct {
+    const char* bad;  // the value of "Score" in a store that also holds "Level": 3
+    const char* shown;
+  } cases[] = {{"\"12\"", "\"Score\" holds \"12\""},
+               {"2.5", "\"Score\" holds 2.5"},
+               {"null", "\"Score\" holds null"},
+               {"[1]", "\"Score\" holds [1]"},
+               {"4294967296", "\"Score\" holds 4294967296"},
+               {"18446744073709551615", "\"Score\" holds 18446744073709551615"}};
+  for (const auto& c : cases) {
+    test::TempDir data;
+    data.Write("store.json", std::string("{\"Level\": 3, \"Score\": ") + c.bad + "}");
+    test::TestWorld w(test::ShippedContent(), data.path);
+    EXPECT_EQ(game::SaveSystem::Instance().CurrentLevel(), 3) << c.bad;
+    EXPECT_EQ(game::SaveSystem::Instance().Score(), 0) << c.bad;
+    EXPECT_EQ(test::TestWorld::CountLog(data.path + "/store.json"), 1) << c.bad;
+    EXPECT_EQ(test::TestWorld::CountLog(c.shown), 1) << c.bad;
+    // Saving the level keeps the entry the game could not read, as it was.
+    game::SaveSystem::Instance().SaveLevel(4);
+    std::ifstream in(data.path + "/store.json");
+    EXPECT_EQ(nlohmann::json::parse(in).at("Score"), nlohmann::json::parse(c.bad)) << c.bad;
+    EXPECT_EQ(Store(data.path + "/store.json").GetInt("Level", 1), 4) << c.bad;
+  }
+}
+
+TEST(Store, AKeyTheGameSetsReplacesAnUnreadableEntry) {
+  test::TempDir data;
+  data.Write("store.json", "{\"Level\": \"two\", \"Sound\": 0}");
+  Store store(data.path + "/store.json");
+  EXPECT_EQ(store.GetInt("Level", 1), 1);
+  EXPECT_EQ(store.GetInt("Sound", 1), 0);
+  store.SetInt("Level", 2);
+  ASSERT_TRUE(store.Save());
+  Store reread(data.path + "/store.json");
+  EXPECT_EQ(reread.GetInt("Level", 1), 2);
+  EXPECT_EQ(reread.GetInt("Sound", 1), 0);
 }
 
 TEST(Store, AWriteThatCannotHappenSaysSoAndKeepsTheOldFile) {

@@ -1,5 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <cstdio>
+#include <ostream>
+
 namespace engine {
 
 namespace {
@@ -26,6 +29,18 @@ void Log::Info(const std::string& text) { Write(LogLevel::Info, text); }
 void Log::Warning(const std::string& text) { Write(LogLevel::Warning, text); }
 void Log::Error(const std::string& text) { Write(LogLevel::Error, text); }
 void Log::SetSink(Sink sink) { State().sink = std::move(sink); }
+Log::Sink Log::StreamSink(std::ostream& out, bool every) {
+  return [&out, every](const LogLine& l) {
+    if (!every && l.level == LogLevel::Info) return;
+    const char* tag = l.level == LogLevel::Info ? "" : l.level == LogLevel::Warning ? "warning: " : "error: ";
+    if (every) {
+      char time[32];
+      std::snprintf(time, sizeof time, "[%7.2f] ", l.time);
+      out << time;
+    }
+    out << tag << l.text << std::endl;
+  };
+}
 void Log::SetClock(std::function<double()> clock) { State().clock = std::move(clock); }
 const std::vector<LogLine>& Log::Captured() { return State().captured; }
 void Log::ClearCaptured() { State().captured.clear(); }

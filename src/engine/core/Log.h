@@ -2,6 +2,7 @@
 // simulator echoes them with the game time of each line.
 #pragma once
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ class Log {
   // Every line is handed to the sink (one at a time; the last one set wins).
   using Sink = std::function<void(const LogLine&)>;
   static void SetSink(Sink sink);
+  // A sink that prints to a stream, each line flushed as it is written, so a
+  // file or a pipe holds every line at once (a run that crashes or is killed
+  // loses none). With every set: all lines, each with its game time
+  // ("[   1.23] warning: ..."); without: only warnings and errors, untimed.
+  static Sink StreamSink(std::ostream& out, bool every);
   // The game time stamped on each line; the world sets it.
   static void SetClock(std::function<double()> clock);
 

@@ -30,6 +30,7 @@ class Store {
   std::string _path;
   Platform* _platform;
   std::map<std::string, int> _values;
+  std::map<std::string, std::string> _unreadable;  // entries that are not integers, as JSON text, kept as they were
 };
 
 }  // namespace engine
