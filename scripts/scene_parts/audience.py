@@ -99,10 +99,13 @@ def hud_objects(parent=TOP_PANEL):
         {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100, "fill": bar + "/Fill",
          "handle": bar + "/Handle"},
         {"type": "BarController", "slider": bar, "handleParticle": bar + "/Handle/Sparkle"},
+        # The face rides on the fill's end and follows the value; the fill
+        # turns from warm (angry, full) to green (happy, empty).
+        {"type": "MoodBarLook", "slider": bar, "fill": bar + "/Fill", "face": bar + "/Handle"},
     ], [
         ms.obj("Background", [ms.image((200, 20), [0.1, 0.08, 0.2, 0.9], radius=10)]),
         ms.obj("Fill", [dict(ms.image((196, 16), "#FF6B6B", radius=8), fillAmount=1)]),
-        ms.obj("Handle", [ms.image((34, 34), "#FFD23F", sprite="face_happy", radius=17)], [
+        ms.obj("Handle", [ms.image((34, 34), "#FFD23F", sprite="face_angry", radius=17)], [
             ms.obj("Sparkle", [{"type": "ParticleEffect", "kind": "sparkles", "color": "#FFE066", "loop": True,
                                 "rate": 25, "size": 0.02}]),
         ], position=(100, 0, 0)),

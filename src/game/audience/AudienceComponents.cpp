@@ -8,6 +8,7 @@
 #include "game/audience/ViewerController.h"
 #include "game/audience/WaterBarController.h"
 #include "game/ui/FinalBar.h"
+#include "game/ui/MoodBarLook.h"
 #include "game/ui/TutorialController.h"
 
 namespace game {
@@ -22,6 +23,7 @@ void RegisterAudienceComponents() {
   ComponentRegistry::Add<WaterBarController>();
   ComponentRegistry::Add<FinalBar>();
   ComponentRegistry::Add<TutorialController>();
+  ComponentRegistry::Add<MoodBarLook>();
 }
 
 }  // namespace game
