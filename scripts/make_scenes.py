@@ -13,6 +13,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "scene_parts"))
 import audience  # noqa: E402  the chat, the HUD counters, the final bar, the tutorial hand
 import bonus  # noqa: E402  the bonus level with its food panel, the other two streamers
+import screens  # noqa: E402  the completed and failed screens
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -99,29 +100,7 @@ def gameplay_ui(extra=(), top_extra=()):
     ] + list(extra))
 
 
-def result_screen(kind, panel_extra=()):
-    completed = kind == "CompletedUI"
-    caption = "LEVEL COMPLETED!" if completed else "LEVEL FAILED"
-    children = [
-        obj("Background", [image((W, H), [0.05, 0.03, 0.12, 0.72]), {"type": "CanvasGroup", "alpha": 0}],
-            position=(W / 2, H / 2, 0)),
-        obj("Panel", [image((440, 420), "#FFF6E0", radius=28)], [
-            obj("LevelCompletedText" if completed else "LevelFailedText",
-                [text(caption, (420, 70), 34, "#3A2A6A" if completed else "#C0283C", bold=True)],
-                position=(0, -150, 0)),
-        ] + list(panel_extra), position=(W / 2, 420, 0), scale=(0, 0, 1)),
-    ]
-    if completed:
-        children.append(obj("Buttons", [], [
-            obj("NextButton", [image((260, 86), "#3CC864", radius=20), button("Transition.NextLevel", "GameManager/Transition")], [
-                obj("Text", [text("NEXT", (240, 80), 40, bold=True)])])], position=(W / 2, 720, 0), scale=(0, 0, 1)))
-    else:
-        children.append(obj("ReplyBtn", [image((260, 86), "#FF8C28", radius=20), button("Transition.ResetLevel", "GameManager/Transition")], [
-            obj("Text", [text("RETRY", (240, 80), 40, bold=True)])], position=(W / 2, 720, 0), scale=(0, 0, 1)))
-    return obj(kind, [{"type": "Canvas", "sortingOrder": 20}], children, active=False)
-
-
-def ui_controller(level):
+def ui_controller(level, name=None):
     fields = {"type": "UIController",
               "levelFailed": "GameManager/UI/FailedUI/Panel/LevelFailedText"}
     fields.update(audience.ui_controller_fields())
@@ -130,13 +109,13 @@ def ui_controller(level):
     tutorial = audience.tutorial_objects() if level.get("tutorial") else []
     return obj("UI", [fields, {"type": "ClipPlayer", "clips": clips}], [
         start_ui(), gameplay_ui(tutorial, audience.hud_objects()),
-        result_screen("CompletedUI", audience.final_bar_objects(**level.get("finalBar", {}))),
-        result_screen("FailedUI")])
+        screens.result_screen("CompletedUI", audience.final_bar_objects(**audience.final_bar_of(name or level.get("name"), level))),
+        screens.result_screen("FailedUI")])
 
 
-def game_manager(level):
+def game_manager(level, name=None):
     return obj("GameManager", [{"type": "GameManager"}], [
-        ui_controller(level),
+        ui_controller(level, name),
         obj("Timer", [{"type": "Timer"}]),
         obj("Transition", [{"type": "Transition"}]),
         obj("Audio", [{"type": "AudioSource"}, {"type": "AudioManager", "delayBetweenClip": 0.12, "clips": SOUNDS}]),
@@ -367,7 +346,7 @@ def main():
         write("templates/foods/%s.json" % file_name(kind), food_template(kind))
     write("scenes/Startup.json", {"name": "Startup", "objects": [obj("Loader", [{"type": "Loader"}])]})
     for name, level in LEVELS.items():
-        objects = ([camera(), game_manager(level)] + audience.chat_objects(level.get("hasBreakTime", False)) +
+        objects = ([camera(), game_manager(level, name)] + audience.chat_objects(level.get("hasBreakTime", False)) +
                    studio() + [streamer(level)] + table_foods(level["foods"]))
         write("scenes/%s.json" % name, level_scene(name, objects))
     extra = bonus.write_all(ROOT, sys.modules[__name__])  # after the eating levels

@@ -113,10 +113,41 @@ def hud_objects(parent=TOP_PANEL):
     return [viewers, mood]
 
 
-def final_bar_objects(value=30, decrease_value=30, max_value=100, parent=COMPLETED_PANEL):
-    """The final bar with its percentage, the food-unlocked caption and three
-    stars: one child of the completed screen's panel (CompletedUI/Panel,
-    440 x 420 px). It pulses the panel's own LevelCompletedText caption."""
+# Each food's picture on the completed screen: its emoji, which the chat
+# font draws in the food's colours.
+FOOD_PICTURES = {
+    "Burger": "🍔", "Pizza": "🍕", "Donut": "🍩", "Sushi": "🍣", "Taco": "🌮", "Cake": "🍰", "Fries": "🍟",
+    "Ice Cream": "🍦", "Meatballs": "🍝", "Broccoli": "🥦", "Old Fish": "🐟", "Chili": "🌶", "Hot Wings": "🍗",
+}
+
+# The completed screen's bar of each level: where it stands when the screen
+# opens (the part still to go), how much the level drains, and the food it
+# unlocks when it runs empty (a new food of the next level). The bar runs
+# over two levels from the second on.
+FINAL_BARS = {
+    "Level1": dict(value=30, decrease_value=30, unlock="Sushi"),
+    "Level2": dict(value=100, decrease_value=50),
+    "Level3": dict(value=50, decrease_value=50, unlock="Meatballs"),
+    "Level4": dict(value=100, decrease_value=50),
+}
+
+
+# A level not listed fills the bar half way and unlocks nothing: a food is
+# unlocked only where it is named.
+OTHER_FINAL_BAR = dict(value=100, decrease_value=50)
+
+
+def final_bar_of(name, level):
+    """The final bar's settings for a level: FINAL_BARS (or OTHER_FINAL_BAR),
+    then the level's own "finalBar" entry over them."""
+    return dict(FINAL_BARS.get(name, OTHER_FINAL_BAR), **level.get("finalBar", {}))
+
+
+def final_bar_objects(value=30, decrease_value=30, max_value=100, unlock=None, parent=COMPLETED_PANEL):
+    """The final bar with its percentage, the food-unlocked caption (with the
+    unlocked food's picture and name below it) and three stars: one child of
+    the completed screen's panel (CompletedUI/Panel, 440 x 500 px). It pulses
+    the panel's own LevelCompletedText caption."""
     ms = _ms()
     root = parent + "/FinalBar"
 
@@ -128,16 +159,29 @@ def final_bar_objects(value=30, decrease_value=30, max_value=100, parent=COMPLET
     final_bar = {"type": "FinalBar", "slider": root + "/Bar", "maxValue": max_value,
                  "decreaseValue": decrease_value, "value": value, "foodUnlocked": root + "/FoodUnlocked",
                  "levelCompleted": parent + "/LevelCompletedText", "percent": root + "/Percent"}
+    # The slider holds what is still to go: its fill is the pale part at the
+    # right end, over the full-length colour of what is achieved, so the
+    # achieved part grows as the bar drains.
+    bar = ms.obj("Bar", [{"type": "Slider", "minValue": 0, "maxValue": max_value, "value": value,
+                          "fill": root + "/Bar/Fill", "direction": "RightToLeft"}], [
+        ms.obj("Background", [ms.image((300, 28), [0.85, 0.8, 0.9, 1], radius=14)]),
+        ms.obj("Achieved", [ms.image((296, 24), "#7A5CFA", radius=12)]),
+        ms.obj("Fill", [ms.image((296, 24), "#E6DEF4", radius=12)]),
+    ], position=(-40, -20, 0))
+    unlocked = []
+    if unlock:
+        unlocked = [
+            ms.obj("Picture", [ms.image((96, 96), "#FFFFFF", sprite="circle")], [
+                ms.obj("Emoji", [ms.text(FOOD_PICTURES[unlock], (96, 96), 60)])], position=(0, 70, 0)),
+            ms.obj("Name", [ms.text(unlock, (300, 44), 30, "#3A2A6A", bold=True)], position=(0, 136, 0)),
+        ]
     return [ms.obj("FinalBar", [final_bar], [
-        ms.obj("WinScreen", [], [ms.obj("Stars", [], [star(1, -84), star(2, 0), star(3, 84)], position=(0, -70, 0))]),
-        ms.obj("Bar", [{"type": "Slider", "minValue": 0, "maxValue": max_value, "value": value,
-                        "fill": root + "/Bar/Fill"}], [
-            ms.obj("Background", [ms.image((300, 28), [0.85, 0.8, 0.9, 1], radius=14)]),
-            ms.obj("Fill", [dict(ms.image((296, 24), "#7A5CFA", radius=12), fillAmount=value / max_value)]),
-        ], position=(-40, 40, 0)),
-        ms.obj("Percent", [ms.text(str(100 - value), (90, 40), 30, "#3A2A6A", bold=True)], position=(160, 40, 0)),
-        ms.obj("FoodUnlocked", [ms.text("New food unlocked!", (400, 50), 32, "#3CC864", bold=True)],
-               position=(0, 110, 0)),
+        ms.obj("WinScreen", [], [ms.obj("Stars", [], [star(1, -84), star(2, 0), star(3, 84)],
+                                        position=(0, -110, 0))]),
+        bar,
+        ms.obj("Percent", [ms.text(str(100 - value), (90, 40), 30, "#3A2A6A", bold=True)], position=(160, -20, 0)),
+        ms.obj("FoodUnlocked", [ms.text("New food unlocked!", (400, 44), 28, "#3CC864", bold=True)], unlocked,
+               position=(0, 40, 0)),
     ])]
 
 

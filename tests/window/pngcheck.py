@@ -6,7 +6,7 @@
   pngcheck.py colour FILE X0 Y0 X1 Y1 KIND
                                          the mean colour of the region (game
                                          pixels, 540x960) is of a kind: red,
-                                         light, dark, yellow, green
+                                         light, dark, yellow, green, purple
   pngcheck.py gained A B X0 Y0 X1 Y1 KIND SHARE
                                          in the region, B has at least SHARE
                                          (0..1) more of its pixels of the kind
@@ -89,6 +89,8 @@ KINDS = {
     "dark": lambda r, g, b: 0.3 * r + 0.59 * g + 0.11 * b < 0.3,
     "yellow": lambda r, g, b: r > 0.6 and g > 0.5 and b < 0.45,
     "green": lambda r, g, b: g > 0.45 and g > r + 0.1 and g > b + 0.1,
+    # The achieved part of the completed screen's bar.
+    "purple": lambda r, g, b: b > 0.7 and b > r + 0.3 and b > g + 0.4,
     # The glow round a chosen food (the "highlight" material).
     "highlight": lambda r, g, b: r > 0.9 and g > 0.8 and b < 0.6,
 }

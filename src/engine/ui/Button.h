@@ -28,12 +28,20 @@ class Slider : public Component {
   static constexpr const char* kClassName = "Slider";
   static void Describe(ClassInfo<Slider>& c) {
     c.Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("value", &Slider::_value)
-        .Field("fill", &Slider::fill).Field("handle", &Slider::handle);
+        .Field("fill", &Slider::fill).Field("handle", &Slider::handle).Field("direction", &Slider::direction);
+    c.Check([](const Slider& s, CheckReport& r) {
+      if (s.direction != "LeftToRight" && s.direction != "RightToLeft")
+        r.Error("direction", "a slider fills \"LeftToRight\" or \"RightToLeft\", not \"" + s.direction + "\"");
+    });
   }
   float minValue = 0;
   float maxValue = 1;
   Ref<GameObject> fill;    // the image whose fill amount shows the value
   Ref<GameObject> handle;  // moved along the bar
+  // Which end the fill grows from: "LeftToRight" (from the left end) or
+  // "RightToLeft" (from the right end).
+  std::string direction = "LeftToRight";
+  bool FillsFromTheRight() const { return direction == "RightToLeft"; }
 
   float value() const { return Clamp(_value); }
   void SetValue(float v) { _value = Clamp(v); }

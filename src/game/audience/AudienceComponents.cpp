@@ -7,6 +7,7 @@
 #include "game/audience/ObjectPooling.h"
 #include "game/audience/ViewerController.h"
 #include "game/audience/WaterBarController.h"
+#include "game/ui/FailedSummary.h"
 #include "game/ui/FinalBar.h"
 #include "game/ui/MoodBarLook.h"
 #include "game/ui/TutorialController.h"
@@ -24,6 +25,7 @@ void RegisterAudienceComponents() {
   ComponentRegistry::Add<FinalBar>();
   ComponentRegistry::Add<TutorialController>();
   ComponentRegistry::Add<MoodBarLook>();
+  ComponentRegistry::Add<FailedSummary>();
 }
 
 }  // namespace game

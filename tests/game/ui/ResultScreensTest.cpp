@@ -3,10 +3,19 @@
 // and unlocked food, and the failed screen's reasons.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestWorld.h"
 #include "app/Simulator.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/TextLayout.h"
 #include "game/audience/BarController.h"
+#include "game/core/GameManager.h"
+#include "game/audience/ViewerController.h"
+#include "game/ui/FailedSummary.h"
+#include "game/ui/FinalBar.h"
 #include "game/ui/MoodBarLook.h"
+#include "game/ui/UIController.h"
 
 using namespace engine;
 
@@ -68,6 +77,139 @@ TEST(MoodBar, TheFaceRidesTheFillsEndAndEndsHappyOnlyWhenTheLevelIsWon) {
     EXPECT_EQ(look->face->sprite, c.lastFace) << c.bot;
     const Color end = look->fill->color;
     EXPECT_EQ(end.g > end.r, c.green) << c.bot;
+  }
+}
+
+// ---- what the result screens say, in play ----
+
+class EveryLevel : public ::testing::TestWithParam<int> {};
+
+// A lost level says why: the mood it ended on against the mark a win
+// needs, with the mood bar's face, and the viewers left; RETRY is there.
+TEST_P(EveryLevel, TheFailedScreenSaysWhy) {
+  Played run(GetParam(), "wrong");
+  while (!run.Done()) run.Frame();
+  game::UIController* ui = game::GameManager::Instance->uiController.Get();
+  ASSERT_TRUE(ui->failedUI->gameObject().activeInHierarchy());
+  auto* summary = run.world().FindObjectOfType<game::FailedSummary>();
+  ASSERT_NE(summary, nullptr);
+  const float mood = game::BarController::Instance->Value();
+  ASSERT_GE(mood, 75.0f);
+  EXPECT_EQ(summary->moodText->text, "Audience mood " + std::to_string(int(mood)));
+  EXPECT_EQ(summary->moodHint->text, "A win needs it below 75");
+  EXPECT_EQ(summary->moodFace->sprite, run.world().FindObjectOfType<game::MoodBarLook>()->FaceFor(mood));
+  EXPECT_EQ(summary->viewersText->text,
+            std::to_string(game::ViewerController::Instance->viewerCount) + " viewers");
+  EXPECT_TRUE(ui->replyBtn && ui->replyBtn->gameObject().activeInHierarchy());
+  EXPECT_GT(ui->replyBtn->localScale.x, 0.99f);
+}
+
+// A won level's bar: the food-unlocked caption, with the food's picture
+// and name, shows exactly when the bar ran empty.
+TEST_P(EveryLevel, TheCompletedScreenNamesTheUnlockedFood) {
+  Played run(GetParam(), "good");
+  while (!run.Done()) run.Frame();
+  auto* bar = run.world().FindObjectOfType<game::FinalBar>();
+  ASSERT_NE(bar, nullptr);
+  const bool empty = bar->slider->value() == 0;
+  EXPECT_EQ(bar->percent->text, "%" + std::to_string(100 - bar->value + bar->decreaseValue));
+  EXPECT_EQ(bar->foodUnlocked->gameObject().activeSelf(), empty);
+  if (!empty) return;
+  Transform* name = bar->foodUnlocked->transform().Find("Name");
+  Transform* picture = bar->foodUnlocked->transform().Find("Picture/Emoji");
+  ASSERT_TRUE(name && picture);
+  EXPECT_NE(name->gameObject().GetComponent<Text>()->text, "");
+  EXPECT_NE(picture->gameObject().GetComponent<Text>()->text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::Values(1, 2, 3, 4));
+
+// ---- the result panels' layout ----
+
+void Walk(Transform& t, const std::function<void(Transform&)>& visit) {
+  visit(t);
+  for (Transform* child : t.children()) Walk(*child, visit);
+}
+
+// The game's font with every character of the panels' texts.
+const FontAtlas& PanelFont(Transform& ui) {
+  static std::unique_ptr<FontAtlas> atlas;
+  if (!atlas) {
+    std::vector<std::string> texts;
+    Walk(ui, [&](Transform& t) {
+      if (auto* text = t.gameObject().GetComponent<Text>()) texts.push_back(text->text);
+    });
+    FontAtlasSettings settings;
+    settings.codepoints = DefaultCodepoints();
+    for (char32_t c : CollectCodepoints(texts)) settings.codepoints.push_back(c);
+    std::string error;
+    atlas = FontAtlas::Build(settings, error);
+    if (!atlas) throw std::runtime_error("no font: " + error);
+  }
+  return *atlas;
+}
+
+// The pieces of a panel that stick out of it: the letters a text draws (not
+// its box) and images, as drawn on screen.
+std::vector<std::string> OutsideThePanel(Transform& panel, const FontAtlas& font) {
+  const Image* card = panel.gameObject().GetComponent<Image>();
+  const Vec2 centre(panel.position());
+  const Vec2 half = card->size * 0.5f * Vec2(panel.lossyScale()) - Vec2(8);  // a margin inside the round edge
+  std::vector<std::string> out;
+  Walk(panel, [&](Transform& t) {
+    if (&t == &panel || !t.gameObject().activeSelf()) return;
+    Vec2 scale(t.lossyScale());
+    Vec2 extent(0);
+    if (auto* text = t.gameObject().GetComponent<Text>()) {
+      TextSettings s;
+      s.fontSize = text->fontSize * scale.y;
+      s.box = text->size * scale;
+      s.bold = text->bold;
+      extent = MeasureText(font, text->text, s);
+      if (text->alignment == "left") {
+        // Drawn from the box's left edge: the far end is what can stick out.
+        Vec2 left = Vec2(t.position()) - Vec2(s.box.x * 0.5f, 0);
+        if (left.x + extent.x > centre.x + half.x || left.x < centre.x - half.x)
+          out.push_back(t.Path() + " \"" + text->text + "\"");
+        return;
+      }
+    } else if (auto* image = t.gameObject().GetComponent<Image>()) {
+      extent = image->size * scale;
+    }
+    Vec2 d = glm::abs(Vec2(t.position()) - centre) + extent * 0.5f;
+    if (d.x > half.x || d.y > half.y) out.push_back(t.Path() + " " + std::to_string(d.x) + "," + std::to_string(d.y) + " of " + std::to_string(half.x) + "," + std::to_string(half.y));
+  });
+  return out;
+}
+
+// Every shipped level: the completed and failed panels hold their texts,
+// also while a caption pulses to 1.2 (with what it carries, the unlocked
+// food's picture and name).
+TEST(ResultPanels, CaptionsFitThePanelAtTheirPulse) {
+  for (int level = 1; level <= 4; ++level) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.Load(level));
+    w.Step();
+    game::UIController* ui = game::GameManager::Instance->uiController.Get();
+    ASSERT_NE(ui, nullptr);
+    auto* bar = w->FindObjectOfType<game::FinalBar>(true);
+    ASSERT_NE(bar, nullptr);
+    const FontAtlas& font = PanelFont(ui->transform());
+    ui->completedUI->gameObject().SetActive(true);
+    ui->failedUI->gameObject().SetActive(true);
+    const std::pair<Transform*, Text*> panels[] = {{ui->completedPanel.Get(), bar->foodUnlocked.Get()},
+                                                   {ui->completedPanel.Get(), bar->levelCompleted.Get()},
+                                                   {ui->failedPanel.Get(), ui->levelFailed.Get()}};
+    for (auto [panel, caption] : panels) {
+      ASSERT_TRUE(panel && caption) << level;
+      panel->localScale = Vec3(1);
+      caption->gameObject().SetActive(true);
+      EXPECT_EQ(OutsideThePanel(*panel, font), std::vector<std::string>{}) << "level " << level << " at rest";
+      caption->transform().localScale = Vec3(1.2f);
+      EXPECT_EQ(OutsideThePanel(*panel, font), std::vector<std::string>{})
+          << "level " << level << ", " << caption->text << " at 1.2";
+      caption->transform().localScale = Vec3(1);
+    }
   }
 }
 

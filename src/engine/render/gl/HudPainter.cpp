@@ -43,6 +43,7 @@ std::optional<Color> EmojiColor(char32_t c) {
       {0x1F336, 0x1F336, {0.9f, 0.15f, 0.1f, 1}},    // hot pepper
       {0x1F357, 0x1F357, {0.78f, 0.4f, 0.15f, 1}},   // poultry leg
       {0x1F35F, 0x1F35F, {0.95f, 0.72f, 0.1f, 1}},   // fries
+      {0x1F35D, 0x1F35D, {0.85f, 0.4f, 0.2f, 1}},    // spaghetti and meatballs
       {0x1F363, 0x1F363, {1.0f, 0.45f, 0.35f, 1}},   // sushi
       {0x1F366, 0x1F368, {0.45f, 0.7f, 1.0f, 1}},    // ice cream
       {0x1F369, 0x1F36A, {0.95f, 0.4f, 0.65f, 1}},   // doughnut, cookie
@@ -214,10 +215,11 @@ void HudPainter::AddImage(const Image& image) {
   float radius = image.cornerRadius * std::min(sx, sy);
   auto slider = _sliderFills.find(&image.gameObject());
   if (slider != _sliderFills.end()) {
-    // A slider's fill keeps its rounded ends: it grows from the left edge.
-    float value = std::clamp(slider->second, 0.0f, 1.0f);
+    // A slider's fill keeps its rounded ends: it grows from its left edge
+    // (or its right edge, for a slider that fills from the right).
+    float value = std::clamp(slider->second.value, 0.0f, 1.0f);
     if (value <= 0) return;
-    f.centre -= f.axisX * (half.x * (1 - value));
+    f.centre -= f.axisX * (half.x * (1 - value) * (slider->second.fromTheRight ? -1.0f : 1.0f));
     half.x *= value;
     AddShape(f, half, color, Vec4(shape, radius, 1, variant));
     return;
@@ -335,7 +337,8 @@ void HudPainter::Draw(World& world) {
   _now = world.time();
   _sliderFills.clear();
   for (Slider* slider : world.FindObjectsOfType<Slider>())
-    if (slider->enabled() && slider->fill) _sliderFills[slider->fill.Get()] = slider->normalizedValue();
+    if (slider->enabled() && slider->fill)
+      _sliderFills[slider->fill.Get()] = {slider->normalizedValue(), slider->FillsFromTheRight()};
 
   // Canvases in scene order, then by sorting order (the sort keeps scene order for ties).
   std::vector<const Canvas*> canvases;

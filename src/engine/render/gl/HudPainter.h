@@ -80,7 +80,11 @@ class HudPainter {
   unsigned _vao = 0, _vbo = 0, _atlasTexture = 0;
   std::shared_ptr<const FontAtlas> _atlas;
   std::vector<Vertex> _vertices;
-  std::map<const GameObject*, float> _sliderFills;
+  struct SliderFill {
+    float value;  // 0..1
+    bool fromTheRight;
+  };
+  std::map<const GameObject*, SliderFill> _sliderFills;
   double _now = 0;  // the game time of the frame being drawn
 };
 
