@@ -19,7 +19,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 SOUNDS = ["sniff", "chew_soft", "chew_crunch", "chew_squish", "happy", "sad", "laugh", "angry",
           "huhu_happy", "burning_hiss", "vomit", "gulp", "bite_1", "bite_2", "bite_3", "bite_4",
-          "star_ding", "wrong_buzzer", "knife_chop", "sizzle_loop", "pick_pop"]
+          "star_ding", "wrong_buzzer", "knife_chop", "sizzle_loop", "pick_pop",
+          # the screens' and the stream's own sounds, on sources of their own
+          "food_tap", "win_jingle", "lose_jingle", "stream_music"]
 
 W, H = 540, 960
 
@@ -118,7 +120,11 @@ def game_manager(level, name=None):
         ui_controller(level, name),
         obj("Timer", [{"type": "Timer"}]),
         obj("Transition", [{"type": "Transition"}]),
-        obj("Audio", [{"type": "AudioSource"}, {"type": "AudioManager", "delayBetweenClip": 0.12, "clips": SOUNDS}]),
+        obj("Audio", [{"type": "AudioSource"},
+                      {"type": "AudioManager", "delayBetweenClip": 0.12, "clips": SOUNDS,
+                       "feedbackSource": "GameManager/Audio/Feedback", "musicSource": "GameManager/Audio/Music",
+                       "musicVolume": 0.3}],
+            [obj("Feedback", [{"type": "AudioSource"}]), obj("Music", [{"type": "AudioSource", "loop": True}])]),
     ])
 
 

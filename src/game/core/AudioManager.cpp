@@ -35,18 +35,45 @@ bool AudioManager::Prepare() {
   return true;
 }
 
-void AudioManager::PlayClip(int index, bool oneShot) {
+const engine::AudioClipRef* AudioManager::Clip(int index) const {
   if (index < 0 || index >= int(clips.size()) || !clips[size_t(index)]) {
     engine::Log::Warning("AudioManager: no sound at index " + std::to_string(index));
-    return;
+    return nullptr;
   }
-  if (!source) return;
+  return &clips[size_t(index)];
+}
+
+void AudioManager::PlayClip(int index, bool oneShot) {
+  const engine::AudioClipRef* clip = Clip(index);
+  if (!clip || !source) return;
   if (oneShot) {
-    source->PlayOneShot(clips[size_t(index)]);
+    source->PlayOneShot(*clip);
   } else {
-    source->clip = clips[size_t(index)];
+    source->clip = *clip;
     source->Play();
   }
+}
+
+void AudioManager::PlayFeedback(int index) {
+  if (!feedbackSource) return;
+  if (const engine::AudioClipRef* clip = Clip(index)) feedbackSource->PlayOneShot(*clip);
+}
+
+void AudioManager::StartMusic() {
+  if (!musicSource) return;
+  world().tweens().KillTarget(musicSource.Get());  // a fade-out under way
+  musicSource->SetVolume(musicVolume);
+  if (musicSource->isPlaying()) return;
+  const engine::AudioClipRef* clip = Clip(kStreamMusic);
+  if (!clip) return;
+  musicSource->clip = *clip;
+  musicSource->SetLoop(true);
+  musicSource->Play();
+}
+
+void AudioManager::StopMusic(float duration) {
+  if (!musicSource || !musicSource->isPlaying()) return;
+  FadeOut(musicSource, duration);
 }
 
 void AudioManager::Play() {
@@ -80,7 +107,10 @@ void AudioManager::Stop() {
 
 void AudioManager::Stop(float duration) {
   if (!source || !source->isPlaying()) return;
-  engine::Ref<engine::AudioSource> src = source;
+  FadeOut(source, duration);
+}
+
+void AudioManager::FadeOut(engine::Ref<engine::AudioSource> src, float duration) {
   world().tweens()
       .To<float>([src] { return src ? src->volume : 0.0f; },
                  [src](float v) {

@@ -131,6 +131,8 @@ void PlayerControllerV2::Update() {
     anim->SetTrigger("Eat");
   }
   Vibration::Instance().Haptic(engine::HapticKind::MediumImpact);
+  if (AudioManager* sounds = GameManager::Instance ? GameManager::Instance->SFXController() : nullptr)
+    sounds->PlayFeedback(AudioManager::kFoodTap);
   food->ShowGlove();
   if (anim) {
     anim->SetBool("Happy", food->happyFood);

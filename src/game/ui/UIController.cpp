@@ -3,6 +3,8 @@
 #include "engine/core/World.h"
 #include "engine/tween/TweenService.h"
 #include "engine/ui/UiTweens.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameManager.h"
 
 namespace game {
 
@@ -90,7 +92,14 @@ void UIController::HideNextBtn() {
   if (nextBtn) TweenScale(nextBtn->transform(), Vec3(0, 1, 1), 0.2f).SetEase(Ease::InBack);
 }
 
+namespace {
+AudioManager* Sounds() { return GameManager::Instance ? GameManager::Instance->SFXController() : nullptr; }
+constexpr float kMusicFade = 0.6f;
+}  // namespace
+
 void UIController::HideStartUI() {
+  // The stream goes live: its music starts under it.
+  if (AudioManager* sounds = Sounds()) sounds->StartMusic();
   if (!startUI) return;
   CanvasGroup* group = startUI->GetComponent<CanvasGroup>();
   if (!group) return;
@@ -108,11 +117,19 @@ void UIController::SilenceChat() {
 }
 
 void UIController::ShowCompletedUI() {
+  if (AudioManager* sounds = Sounds()) {
+    sounds->StopMusic(kMusicFade);
+    sounds->PlayFeedback(AudioManager::kWinJingle);
+  }
   if (anim) anim->Play("WinUIAnimation");
   SilenceChat();
 }
 
 void UIController::ShowFailedUI() {
+  if (AudioManager* sounds = Sounds()) {
+    sounds->StopMusic(kMusicFade);
+    sounds->PlayFeedback(AudioManager::kLoseJingle);
+  }
   if (levelFailed) levelFailed->gameObject().SetActive(true);
   if (anim) anim->Play("FailUIAnimation");
   SilenceChat();

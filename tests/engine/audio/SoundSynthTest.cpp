@@ -104,7 +104,8 @@ TEST(ShippedSounds, HoldEveryClipTheGamePlaysInTheLevelsTableOrder) {
   const std::vector<std::string> expected = {
       "sniff",      "chew_soft",   "chew_crunch", "chew_squish", "happy",     "sad",          "laugh",
       "angry",      "huhu_happy",  "burning_hiss", "vomit",      "gulp",      "bite_1",       "bite_2",
-      "bite_3",     "bite_4",      "star_ding",   "wrong_buzzer", "knife_chop", "sizzle_loop", "pick_pop"};
+      "bite_3",     "bite_4",      "star_ding",   "wrong_buzzer", "knife_chop", "sizzle_loop", "pick_pop",
+      "food_tap",   "win_jingle",  "lose_jingle", "stream_music"};
   std::vector<std::string> names;
   ASSERT_NO_THROW(for (const auto& c : ShippedClips()) names.push_back(c.name));
   EXPECT_EQ(names, expected);
@@ -121,7 +122,8 @@ TEST(ShippedSounds, AreHeardFitSixteenBitsAndLastAsDeclared) {
     double duration = recipe["duration"];
     double level = recipe.value("level", 0.8);
     EXPECT_GE(duration, 0.1);
-    EXPECT_LE(duration, 1.5);
+    // Effects and jingles are short; only a loop (the sizzle, the music) is long.
+    EXPECT_LE(duration, recipe.value("loop", false) ? 8.0 : 2.0);
     EXPECT_EQ(clip.sampleRate, 44100);
     EXPECT_EQ(clip.samples.size(), size_t(std::lround(duration * 44100)));
     EXPECT_NEAR(clip.length, duration, 1.0 / 44100);
@@ -199,6 +201,7 @@ TEST_P(LoopJoin, EndRunsSmoothlyIntoStart) {
 INSTANTIATE_TEST_SUITE_P(
     Clips, LoopJoin,
     ::testing::Values(LoopCase{"shipped sizzle", [] { return ShippedClip("sizzle_loop"); }},
+                      LoopCase{"shipped music", [] { return ShippedClip("stream_music"); }},
                       // 97.3 Hz does not fit a whole number of cycles into 0.25 s:
                       // cut off plainly, the seam would jump.
                       LoopCase{"tone that does not fit the loop", [] {
