@@ -258,6 +258,10 @@ int RunGame(std::vector<std::string> args) {
   // A player's run goes on until Esc; a run with an end (a time, a frame
   // count, a bot) stops there as the simulator's does.
   bool hasEnd = desktop.capturing() || game->HasEnd();
+  window->SetPauseHandler([&world](bool paused) {
+    world.audio().SetPaused(paused);
+    Log::Info(paused ? "window: paused (minimised or in the background)" : "window: resumed");
+  });
   FoodReporter foods;
   double nextPicture = 0;
   int pictures = 0;

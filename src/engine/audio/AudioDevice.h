@@ -26,6 +26,9 @@ class AudioDevice {
   virtual void Stop(VoiceId voice) = 0;
   // Mutes or unmutes everything (the player's sound toggle).
   virtual void SetMuted(bool muted) = 0;
+  // Holds every sound where it is while the game is paused (its window left
+  // the screen), and goes on from there when it resumes.
+  virtual void SetPaused(bool /*paused*/) {}
   // Called once a frame with the frame's delta.
   virtual void Update(float deltaTime) = 0;
   // True when the device produces real sound (false on the silent device).

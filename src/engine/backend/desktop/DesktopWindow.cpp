@@ -33,6 +33,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowSettings& setting
   glfwWindowHint(GLFW_VISIBLE, settings.visible ? GLFW_TRUE : GLFW_FALSE);
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
   w->_settings = settings;
+  w->_clock = FrameClock(settings.fixedDelta, settings.maxDelta);
   w->_window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
   if (!w->_window) {
     error = "cannot open an OpenGL ES 3.0 window (" + g_lastGlfwError + ")";
@@ -50,6 +51,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowSettings& setting
   glfwSetMouseButtonCallback(w->_window, OnMouseButton);
   glfwSetCursorPosCallback(w->_window, OnCursor);
   glfwSetKeyCallback(w->_window, OnKey);
+  // A hidden window (pictures) has no focus to lose: it never pauses.
+  if (settings.visible) {
+    glfwSetWindowIconifyCallback(w->_window, OnIconify);
+    glfwSetWindowFocusCallback(w->_window, OnFocus);
+  }
   return w;
 }
 
@@ -69,6 +75,27 @@ void DesktopWindow::OnCursor(GLFWwindow* w, double x, double y) { Owner(w)->_cur
 
 void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
   if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+}
+
+void DesktopWindow::OnIconify(GLFWwindow* w, int iconified) {
+  Owner(w)->_minimised = iconified == GLFW_TRUE;
+  Owner(w)->UpdatePause();
+}
+
+void DesktopWindow::OnFocus(GLFWwindow* w, int focused) {
+  Owner(w)->_inBackground = focused != GLFW_TRUE;
+  Owner(w)->UpdatePause();
+}
+
+void DesktopWindow::UpdatePause() {
+  if (!_clock.SetWindowState(_minimised, _inBackground)) return;
+  if (_clock.paused()) {
+    // A press held when the window went away is let go: the game would
+    // otherwise wait for its release.
+    _presses.clear();
+    if (_pressed) _presses.push_back(Press{false, _cursor.x, _cursor.y});
+  }
+  if (_onPause) _onPause(_clock.paused());
 }
 
 GameArea DesktopWindow::framebufferArea() const { return FitGameArea(framebufferWidth(), framebufferHeight()); }
@@ -122,19 +149,15 @@ PointerState DesktopWindow::NextPointer() {
 void DesktopWindow::Run(const FrameFn& frame) {
   using Clock = std::chrono::steady_clock;
   const auto frameTime = std::chrono::microseconds(16667);
-  double last = glfwGetTime();
-  bool first = true;
   while (!glfwWindowShouldClose(_window)) {
     auto started = Clock::now();
     glfwPollEvents();
     if (glfwWindowShouldClose(_window)) break;
-    double now = glfwGetTime();
-    float dt = _settings.fixedDelta > 0 ? _settings.fixedDelta
-               : first                  ? 1.0f / 60.0f
-                                        : std::clamp(float(now - last), 0.0f, _settings.maxDelta);
-    last = now;
-    first = false;
-    if (!frame(dt, NextPointer())) break;
+    if (_clock.paused()) {
+      glfwWaitEventsTimeout(0.1);  // sleep until the window comes back (or is closed)
+      continue;
+    }
+    if (!frame(_clock.Tick(glfwGetTime()), NextPointer())) break;
     glfwSwapBuffers(_window);
     // Where vsync does not hold the loop back (some X servers), hold it at 60 frames a second.
     if (_settings.fixedDelta <= 0) std::this_thread::sleep_until(started + frameTime - std::chrono::microseconds(500));

@@ -2,12 +2,16 @@
 // mouse as the game's pointer, and the frame loop. The loop belongs to the
 // platform: the game hands it one frame callback and the loop calls it once
 // a frame with the frame's delta and pointer, then shows the picture.
+// A visible window pauses the game while it is minimised or has lost the
+// focus, as a phone game does when it leaves the screen: no frame runs and
+// no game time passes until it comes back.
 #pragma once
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/backend/desktop/FrameClock.h"
 #include "engine/backend/desktop/GameArea.h"
 #include "engine/core/World.h"
 
@@ -40,6 +44,8 @@ class DesktopWindow {
   // Runs frames until the callback returns false, Esc is pressed or the
   // window is closed.
   void Run(const FrameFn& frame);
+  // Told when the game pauses (true) and resumes (false).
+  void SetPauseHandler(std::function<void(bool paused)> handler) { _onPause = std::move(handler); }
 
   // The game area in framebuffer pixels (what the renderer draws into) and
   // the framebuffer's size.
@@ -57,6 +63,9 @@ class DesktopWindow {
   static void OnMouseButton(GLFWwindow* w, int button, int action, int mods);
   static void OnCursor(GLFWwindow* w, double x, double y);
   static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+  static void OnIconify(GLFWwindow* w, int iconified);
+  static void OnFocus(GLFWwindow* w, int focused);
+  void UpdatePause();
 
   WindowSettings _settings;
   GLFWwindow* _window = nullptr;
@@ -64,6 +73,9 @@ class DesktopWindow {
   bool _pressed = false;       // the game saw a press that has not been released yet
   Vec2 _cursor{0, 0};          // window coordinates
   Vec2 _lastGamePoint{kScreenWidth / 2, kScreenHeight / 2};
+  FrameClock _clock{0, 0.1f};
+  bool _minimised = false, _inBackground = false;
+  std::function<void(bool)> _onPause;
 };
 
 }  // namespace engine

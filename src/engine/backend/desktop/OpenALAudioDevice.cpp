@@ -57,6 +57,7 @@ void OpenALAudioDevice::DestroyVoice(VoiceId voice) {
   if (it == _voices.end()) return;
   Stop(voice);
   if (it->second) alDeleteSources(1, &it->second);
+  std::erase(_pausedSources, it->second);
   _voices.erase(it);
   for (auto& shot : _oneShots)
     if (shot.owner == voice) shot.owner = 0;
@@ -133,6 +134,25 @@ void OpenALAudioDevice::Stop(VoiceId voice) {
 }
 
 void OpenALAudioDevice::SetMuted(bool muted) { alListenerf(AL_GAIN, muted ? 0.0f : 1.0f); }
+
+void OpenALAudioDevice::SetPaused(bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  if (!paused) {
+    if (!_pausedSources.empty()) alSourcePlayv(ALsizei(_pausedSources.size()), _pausedSources.data());
+    _pausedSources.clear();
+    return;
+  }
+  std::vector<ALuint> all;
+  for (const auto& [voice, source] : _voices) all.push_back(source);
+  for (const auto& shot : _oneShots) all.push_back(shot.source);
+  for (ALuint source : all) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) _pausedSources.push_back(source);
+  }
+  if (!_pausedSources.empty()) alSourcePausev(ALsizei(_pausedSources.size()), _pausedSources.data());
+}
 
 // OpenAL mixes on its own thread; nothing is due once a frame.
 void OpenALAudioDevice::Update(float) {}

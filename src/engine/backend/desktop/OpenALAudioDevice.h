@@ -32,6 +32,7 @@ class OpenALAudioDevice : public AudioDevice {
   void SetLoop(VoiceId voice, bool loop) override;
   void Stop(VoiceId voice) override;
   void SetMuted(bool muted) override;
+  void SetPaused(bool paused) override;
   void Update(float deltaTime) override;
   bool IsAudible() const override { return true; }
 
@@ -58,6 +59,8 @@ class OpenALAudioDevice : public AudioDevice {
   std::vector<OneShot> _oneShots;
   size_t _nextOneShot = 0;
   std::map<std::string, ALuint> _buffers;
+  bool _paused = false;
+  std::vector<ALuint> _pausedSources;  // what was playing when the game paused
 };
 
 }  // namespace engine
