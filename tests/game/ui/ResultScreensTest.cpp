@@ -25,13 +25,17 @@ struct Played {
   explicit Played(int scene, const std::string& bot) {
     options.scene = scene;
     options.bot = bot;
-    session = std::make_unique<app::Session>(options);
+    app::AppConfig config;
+    config.options = options;
+    std::string error;
+    session = app::App::Init(std::move(config), error);
+    if (!session) throw std::runtime_error("the game did not start: " + error);
   }
   bool Done() { return session->Finished(); }
   void Frame() { session->Frame(options.dt); }
   engine::World& world() { return session->world(); }
   app::SimOptions options;
-  std::unique_ptr<app::Session> session;
+  std::unique_ptr<app::App> session;
 };
 
 float Warmth(const Color& c) { return c.r - c.g; }

@@ -35,8 +35,12 @@ Heard Play(int scene, const std::string& bot, const std::string& dataDir = "") {
   o.scene = scene;
   o.bot = bot;
   o.dataDir = dataDir;
-  app::Session s(o);
-  EXPECT_TRUE(s.ok());
+  app::AppConfig config;
+  config.options = o;
+  std::string error;
+  std::unique_ptr<app::App> game = app::App::Init(std::move(config), error);
+  if (!game) throw std::runtime_error("the game did not start: " + error);
+  app::App& s = *game;
   Heard h;
   while (!s.Finished()) {
     s.Frame(o.dt);
