@@ -24,20 +24,20 @@ struct Pinned {
 
 // The pinned runs: the one place to update when the game changes on purpose.
 const Pinned kPinned[] = {
-    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "c32aedfb2ced07d4"},
-    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "785c20c1471b1a5d"},
-    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=1290 mood=0.0 eaten=5 time=20.57 frames=1234", "afa6999a6327e54c"},
-    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "7342b0ad72ccf14c"},
-    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "30b292f52cfe9249"},
-    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "de3fe4b02f312f29"},
-    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "c0c7750d5eba15a6"},
-    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "55548a068fc86d00"},
-    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "02f6ac95dccf96d9"},
-    {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "0e407ed6e7e2db96"},
-    {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "7783bd2275331064"},
-    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=52.48 frames=3149", "d3175ae9a491d88e"},
-    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.42 frames=985", "ab3196f451e041a5"},
-    {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "7e4a75af736fcc9c"},
+    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "1caa1b7d38de21d5"},
+    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "a008a20fbbb33a31"},
+    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=1290 mood=0.0 eaten=5 time=20.57 frames=1234", "2ff30537e9471ec6"},
+    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "38943a758882e7d4"},
+    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "352d17991de86c83"},
+    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "e6fb43c61a73655b"},
+    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "9e068ed3b0692950"},
+    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "87c4e0bac07b96ca"},
+    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "00e80ca8acd8f1a5"},
+    {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "0132f821a6111266"},
+    {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "02e64b7de89363c4"},
+    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=52.48 frames=3149", "34863ff96a0c2a46"},
+    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.42 frames=985", "6eb0f7ea07e97d43"},
+    {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "d1b7f207c44515cc"},
 };
 
 std::string Escaped(const std::string& s) {
