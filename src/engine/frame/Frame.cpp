@@ -50,7 +50,7 @@ std::unique_ptr<World> MakeWorld(WorldConfig config, std::unique_ptr<AudioDevice
   World& world = *made;
 
   // The services, kept by the world: they end after its objects.
-  AdsKit& ads = world.Keep(std::make_unique<AdsKit>(analytics));
+  AdsKit& ads = world.Keep(std::make_unique<AdsKit>(analytics, &world.platform()));
   TweenService& tweens = world.Keep(std::make_unique<TweenService>());
   tweens.SetWarningHandler([](const std::string& w) { Log::Warning(w); });
   AudioDevice& audio = world.Keep(audioDevice ? std::move(audioDevice) : std::make_unique<HeadlessAudioDevice>());

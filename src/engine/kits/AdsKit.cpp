@@ -8,7 +8,7 @@
 
 namespace engine {
 
-AdsKit::AdsKit(std::string analyticsPath) : _path(std::move(analyticsPath)) {}
+AdsKit::AdsKit(std::string analyticsPath, Platform* platform) : _path(std::move(analyticsPath)), _platform(platform) {}
 
 static bool ValidKey(const std::string& key) {
   if (key.size() != 32) return false;
@@ -31,7 +31,7 @@ void AdsKit::Write(const std::string& event, int level, const int* score) {
   if (_path.empty()) return;
   nlohmann::json line = {{"event", event}, {"level", level}, {"time", _now}};
   if (score) line["score"] = *score;
-  Platform::Current().AppendToFile(_path, line.dump() + "\n");
+  (_platform ? *_platform : Platform::Current()).AppendToFile(_path, line.dump() + "\n");
 }
 
 void AdsKit::LevelStarted(int level) { Write("level_started", level, nullptr); }

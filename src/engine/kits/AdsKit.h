@@ -7,10 +7,13 @@
 
 namespace engine {
 
+class Platform;
+
 class AdsKit {
  public:
-  // analyticsPath empty: events are kept in memory only.
-  explicit AdsKit(std::string analyticsPath);
+  // analyticsPath empty: events are kept in memory only. Lines are written
+  // through the platform given (none: the running world's).
+  explicit AdsKit(std::string analyticsPath, Platform* platform = nullptr);
 
   // Starts the kit with the application key. A key that is not 32 letters
   // and digits turns adverts off (analytics stay on); the key itself is never
@@ -43,6 +46,7 @@ class AdsKit {
   void Write(const std::string& event, int level, const int* score);
   void Close();
   std::string _path;
+  Platform* _platform;
   bool _initialized = false;
   bool _advertsEnabled = false;
   int _completedSinceAdvert = 0;
