@@ -73,6 +73,7 @@ TargetFood* StreamerVariant::FoodUnderPress(bool& pressed, bool& hit) const {
 void StreamerVariant::TakeFood(TargetFood& tapped) {
   food = &tapped;
   Vibration::Instance().Haptic(engine::HapticKind::MediumImpact);
+  if (AudioManager* s = Sfx()) s->PlayFeedback(AudioManager::kFoodTap);
   food->ShowGlove();
   if (anim) {
     anim->SetBool("Happy", food->happyFood);

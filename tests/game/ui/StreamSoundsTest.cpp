@@ -8,7 +8,6 @@
 #include "engine/audio/HeadlessAudioDevice.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
-#include "game/eater/PlayerControllerV2.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ Heard Play(int scene, const std::string& bot, const std::string& dataDir = "") {
   auto& device = dynamic_cast<engine::HeadlessAudioDevice&>(s.world().audio());
   h.sounds = device.played();
   h.muted = device.muted();
-  h.eaten = game::PlayerControllerV2::Instance ? game::PlayerControllerV2::Instance->bitten : 0;
+  h.eaten = s.Result().eaten;  // the result line's count, whichever streamer eats
   auto* sounds = game::GameManager::Instance->SFXController();
   h.musicPlayingAtEnd = sounds->musicSource && sounds->musicSource->isPlaying();
   return h;
@@ -66,7 +65,10 @@ TEST(StreamSounds, TapsMusicAndTheResultsJingle) {
     const char* jingle;
     const char* notHeard;
   } cases[] = {{1, "good", "win_jingle", "lose_jingle"}, {2, "wrong", "lose_jingle", "win_jingle"},
-               {3, "good", "win_jingle", "lose_jingle"}, {4, "wrong", "lose_jingle", "win_jingle"}};
+               {3, "good", "win_jingle", "lose_jingle"}, {4, "wrong", "lose_jingle", "win_jingle"},
+               // the bonus level and the other two streamers
+               {5, "good", "win_jingle", "lose_jingle"}, {6, "good", "win_jingle", "lose_jingle"},
+               {7, "wrong", "lose_jingle", "win_jingle"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("level ") + std::to_string(c.scene) + ", bot " + c.bot);
     Heard h = Play(c.scene, c.bot);
