@@ -222,11 +222,15 @@ FOODS = {
         ("Pod", "capsule", (0.04, 0.04, 0.15), "chili_red", (0, 0.02, 0)),
         ("Stem", "cylinder", (0.012, 0.012, 0.03), "stem_green", (0, 0.02, 0.085))]),
     "Hot Wings": dict(happy=False, hot=True, chew=2, bite=(13, 15), parts=[
-        ("Wing1", "capsule", (0.05, 0.04, 0.1), "wing", (-0.03, 0.02, 0)),
-        ("Wing2", "capsule", (0.05, 0.04, 0.1), "wing", (0.03, 0.02, 0.01))]),
+        ("Wing1", "capsule", (0.05, 0.04, 0.1), "wing", (-0.024, 0.02, 0)),
+        ("Wing2", "capsule", (0.05, 0.04, 0.1), "wing", (0.024, 0.02, 0.01))]),
 }
 
 FOOD_LAYER = 8
+# Where the right hand takes a food: beside it on the streamer's side, a little
+# behind and above its foot, so that the food sits in front of the hand.
+HAND_ON_FOOD = (-0.02, 0.05, 0.06)
+HAND_TURN = (0, 0, 0)
 
 
 def file_name(kind):
@@ -238,14 +242,33 @@ def food_visual(kind):
     return [part(*p[:5], rotation=p[5] if len(p) > 5 else None) for p in FOODS[kind]["parts"]]
 
 
+def food_bounds(kind):
+    """The box around a food's parts (turned parts keep their box: they are
+    turned half or quarter ways round their own axis): its low and high corners."""
+    low, high = [1e9] * 3, [-1e9] * 3
+    for p in FOODS[kind]["parts"]:
+        size, pos = p[2], p[4]
+        for i in range(3):
+            low[i] = min(low[i], pos[i] - size[i] / 2)
+            high[i] = max(high[i], pos[i] + size[i] / 2)
+    return low, high
+
+
 def food_template(kind):
     f = FOODS[kind]
     record = {"type": "TargetFood", "name": kind, "happyFood": f["happy"], "isHot": f.get("hot", False),
               "chewIndex": {"x": f["bite"][0], "y": f["bite"][1]}, "chewingSoundIndex": f["chew"],
-              "gloveMat": "highlight", "eatTime": 1.0, "soketPosition": [0, 0.03, -0.05],
-              "soketRotation": [0, 180, 0]}
+              "gloveMat": "highlight", "eatTime": 1.0, "soketPosition": list(HAND_ON_FOOD),
+              "soketRotation": list(HAND_TURN)}
+    # The collider is the food's own box, a little larger all round so that a
+    # finger on its edge still takes it; its floor is the food's, so the food
+    # stands on the table rather than above it.
+    low, high = food_bounds(kind)
+    margin = 0.01
+    size = [round(high[i] - low[i] + (2 * margin if i != 1 else margin), 4) for i in range(3)]
+    center = [round((low[0] + high[0]) / 2, 4), round(size[1] / 2, 4), round((low[2] + high[2]) / 2, 4)]
     return obj(kind, [record, {"type": "Rigidbody", "mass": 0.2},
-                      {"type": "SphereCollider", "radius": 0.06, "center": [0, 0.05, 0]}],
+                      {"type": "BoxCollider", "size": size, "center": center}],
                [obj("Visual", [], food_visual(kind))], tag="Food", layer=FOOD_LAYER)
 
 
@@ -313,7 +336,8 @@ def studio():
             position=(0, -0.05, 1)),
         obj("Wall", [mesh("box", (6, 4, 0.1), "wall")], position=(0, 2, 1.8)),
         obj("Table", [mesh("box", (1.3, 0.06, 0.62), "table"), {"type": "BoxCollider", "size": [1.3, 0.06, 0.62]}], [
-            part("Cloth", "box", (1.32, 0.01, 0.22), "tablecloth", (0, 0.035, -0.2)),
+            obj("Cloth", [mesh("box", CLOTH_SIZE, "tablecloth"), {"type": "BoxCollider", "size": list(CLOTH_SIZE)}],
+                position=(0, 0.035, CLOTH_CENTER_Z - 0.15)),
             part("LegL", "box", (0.06, 0.72, 0.06), "table", (-0.6, -0.39, 0.25)),
             part("LegR", "box", (0.06, 0.72, 0.06), "table", (0.6, -0.39, 0.25)),
         ], position=(0, 0.72, 0.15)),
@@ -321,29 +345,53 @@ def studio():
     ]
 
 
-# Table spots, left to right and front to back, on the table top (y 0.75).
+# The table top and the cloth from its front edge back to the streamer, under
+# the foods (world heights and depths).
+TABLE_TOP, TABLE_FRONT = 0.75, -0.16
+CLOTH_SIZE = (1.32, 0.01, 0.46)
+CLOTH_CENTER_Z = TABLE_FRONT + CLOTH_SIZE[2] / 2
+CLOTH_TOP, CLOTH_BACK = TABLE_TOP + CLOTH_SIZE[1], CLOTH_CENTER_Z + CLOTH_SIZE[2] / 2
+
+# Where the foods stand, in the order of a level's foods: x across the table
+# (the streamer's right hand side is -x), z from the front edge (-0.16) back
+# towards the streamer. A level may give its own spots; these serve the others.
 SPOTS = [(-0.2, -0.1), (-0.067, -0.1), (0.067, -0.1), (0.2, -0.1), (-0.26, 0.14), (-0.13, 0.14), (0.0, 0.14),
          (0.13, 0.14), (0.26, 0.14)]
 
 
-def table_foods(kinds):
+def table_foods(kinds, spots=SPOTS):
     out = []
     for i, kind in enumerate(kinds):
-        x, z = SPOTS[i]
+        x, z = spots[i]
+        low, high = food_bounds(kind)
+        if z + low[2] < TABLE_FRONT:
+            raise SystemExit("%s at z %.2f stands over the front edge of the table (z %.2f)" % (kind, z, TABLE_FRONT))
+        on_cloth = z + high[2] <= CLOTH_BACK
+        if not on_cloth and z + low[2] < CLOTH_BACK:
+            raise SystemExit("%s at z %.2f stands half on the cloth (its back edge is at z %.2f)" % (kind, z, CLOTH_BACK))
         out.append({"template": "templates/foods/%s.json" % file_name(kind), "name": "%s %d" % (kind, i + 1),
-                    "position": [x, 0.76, z]})
+                    "position": [x, CLOTH_TOP if on_cloth else TABLE_TOP, z]})
     return out
 
 
 # The eating levels: the foods on the table (wanted ones marked in FOODS), how
 # many wanted foods fill the face, and the extras of each level.
+# Spots in two rows: low foods in front, tall ones behind in the gaps between
+# them, all within the right hand's reach and clear of the resting hands.
+FRONT, BACK = -0.08, 0.15
 LEVELS = {
-    "Level1": dict(foods=["Burger", "Pizza", "Broccoli", "Donut"], foodEatCount=3, tutorial=True),
-    "Level2": dict(foods=["Sushi", "Chili", "Taco", "Onion", "Cake", "Burger"], foodEatCount=4),
+    "Level1": dict(foods=["Burger", "Pizza", "Broccoli", "Donut"], foodEatCount=3, tutorial=True,
+                   spots=[(-0.2, BACK), (-0.12, FRONT), (0.1, BACK), (0.17, FRONT)]),
+    "Level2": dict(foods=["Sushi", "Chili", "Taco", "Onion", "Cake", "Burger"], foodEatCount=4,
+                   spots=[(-0.3, -0.09), (0.16, FRONT), (-0.08, FRONT), (0.2, BACK), (-0.22, BACK), (0.02, BACK)]),
     "Level3": dict(foods=["Fries", "Broccoli", "Pizza", "Hot Wings", "Donut", "Ice Cream", "Old Fish", "Sushi"],
-                   foodEatCount=3, hasBreakTime=True),
+                   foodEatCount=3, hasBreakTime=True,
+                   spots=[(-0.33, FRONT), (0.12, BACK), (-0.165, BACK), (0.19, FRONT), (-0.215, FRONT), (-0.02, BACK),
+                          (0.05, -0.05), (-0.09, -0.09)]),
     "Level4": dict(foods=["Burger", "Chili", "Taco", "Cake", "Onion", "Ice Cream", "Fries", "Meatballs", "Pizza"],
-                   foodEatCount=4, eatTime=1.2),
+                   foodEatCount=4, eatTime=1.2,
+                   spots=[(-0.33, FRONT), (0.21, FRONT), (0.09, FRONT), (-0.23, BACK), (0.17, BACK), (-0.105, BACK),
+                          (0.025, BACK), (-0.04, FRONT), (-0.175, FRONT)]),
 }
 
 
@@ -353,7 +401,7 @@ def main():
     write("scenes/Startup.json", {"name": "Startup", "objects": [obj("Loader", [{"type": "Loader"}])]})
     for name, level in LEVELS.items():
         objects = ([camera(), game_manager(level, name)] + audience.chat_objects(level.get("hasBreakTime", False)) +
-                   studio() + [streamer(level)] + table_foods(level["foods"]))
+                   studio() + [streamer(level)] + table_foods(level["foods"], level.get("spots", SPOTS)))
         write("scenes/%s.json" % name, level_scene(name, objects))
     extra = bonus.write_all(ROOT, sys.modules[__name__])  # after the eating levels
     write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS] + extra})

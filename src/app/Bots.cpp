@@ -76,8 +76,10 @@ ScreenView ScreenView::Look(World& world) {
   engine::Camera* cam = world.mainCamera();
   if (cam)
     for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
-      if (!f->GetComponent<engine::Collider>()) continue;
-      engine::Vec3 s = cam->WorldToScreenPoint(f->transform().position() + engine::Vec3(0, 0.05f, 0));
+      auto* collider = f->GetComponent<engine::Collider>();
+      if (!collider) continue;
+      // A player taps the middle of the food, where its collider is.
+      engine::Vec3 s = cam->WorldToScreenPoint(collider->WorldCenter());
       if (s.z <= 0 || s.x < 0 || s.x > engine::kScreenWidth || s.y < 0 || s.y > engine::kScreenHeight) continue;
       v.foods.push_back({f->name, Vec2(s.x, s.y), f->GetInstanceID(), f->happyFood});
     }

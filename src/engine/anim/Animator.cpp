@@ -385,17 +385,35 @@ void Animator::ApplyPose() {
 void Animator::AnimationStep(float deltaTime) {
   Impl& m = *_impl;
   if (!m.controller || m.state < 0) return;
-  // Undo last frame's IK where no clip has written the bones since.
+  // The frame's events see the pose as it was last drawn, reach included:
+  // the hand closes on a food where the player saw it. Only then does last
+  // frame's IK give way to the clips.
+  const bool played = PlayClips(deltaTime);
+  TakeBackIK();
+  if (!played) return;
+  ApplyPose();
+  if (isActiveAndEnabled()) SolveIK();
+}
+
+// Puts back the animated pose under last frame's IK, where no clip has
+// written the bones since.
+void Animator::TakeBackIK() {
+  Impl& m = *_impl;
   for (const auto& b : m.solvedBones)
     if (b.bone && b.bone->localRotation == b.solved) b.bone->localRotation = b.animated;
   m.solvedBones.clear();
+}
 
+// Plays the frame's time: events and transitions. False when a handler took
+// the animator out of this step.
+bool Animator::PlayClips(float deltaTime) {
+  Impl& m = *_impl;
   if (m.entryEventsPending) {
     m.entryEventsPending = false;
-    if (!FireEntryEvents()) return;
+    if (!FireEntryEvents()) return false;
   }
   int switches = 0;
-  if (!TakeTransitions(switches)) return;
+  if (!TakeTransitions(switches)) return false;
   // Play the frame's time, pausing at exit times to switch states there, so
   // that the next state gets the rest of the frame.
   const double animatorSpeed = std::max(0.0f, speed);
@@ -408,15 +426,14 @@ void Animator::AnimationStep(float deltaTime) {
     }
     const double to = m.time + left * rate;
     const double stop = m.NextExitPoint(m.time, to);
-    if (!FireEvents(m.time, stop)) return;
+    if (!FireEvents(m.time, stop)) return false;
     const double used = stop < to ? (stop - m.time) / rate : left;
     left -= used;
     m.seconds += used;
     m.time = stop;
-    if (!TakeTransitions(switches)) return;
+    if (!TakeTransitions(switches)) return false;
   }
-  ApplyPose();
-  if (isActiveAndEnabled()) SolveIK();
+  return true;
 }
 
 // ---- the IK pass ----
@@ -443,28 +460,40 @@ void Animator::SolveIK() {
   Transform& wrist = hand->transform();
   m.solvedBones = {{&upper, upper.localRotation, {}}, {&lower, lower.localRotation, {}}, {&wrist, wrist.localRotation, {}}};
 
+  const Quat animatedHand = wrist.rotation();
   if (positionWeight > 0) {
     const Vec3 shoulder = upper.position();
     const Vec3 elbow = lower.position();
     const Vec3 palm = wrist.position();
     const float upperLength = glm::length(elbow - shoulder);
     const float lowerLength = glm::length(palm - elbow);
-    const Vec3 toGoal = m.ikPosition - shoulder;
+    // Part of the weight takes the hand part of the way along the line from
+    // where the clip has it to the goal, so that a reach fading in or out
+    // moves the hand straight, over what lies between, and not along
+    // whatever path a mix of the two arm poses would sweep.
+    const Vec3 goal = glm::mix(palm, m.ikPosition, positionWeight);
+    const Vec3 toGoal = goal - shoulder;
     const float distance = glm::length(toGoal);
     if (upperLength > 1e-5f && lowerLength > 1e-5f && distance > 1e-5f) {
       const Vec3 along = toGoal / distance;
-      // Out of reach: the arm points straight at the goal. Too close: as
-      // folded as the bones allow.
+      // Out of reach: the arm points straight at the goal, as far as it goes.
+      // Too close: as folded as the bones allow.
       const float reach = std::clamp(distance, std::fabs(upperLength - lowerLength) + 1e-4f, upperLength + lowerLength);
-      // The elbow bends down and back, away from where the hand goes, the
-      // way an arm reaching over a table does. "Back" is taken from the
-      // reach itself, so it does not matter which way the character was built.
+      // The elbow points where the clip points it, so the animation decides
+      // how the arm reaches (over the table, round the food next to it). Where
+      // the clip's arm lies along the reach and says nothing, the elbow bends
+      // down and back, away from where the hand goes, as an arm reaching over
+      // a table does; "back" is taken from the reach itself, so it does not
+      // matter which way the character was built.
       const Vec3 up = transform().up();
       Vec3 across = along - up * glm::dot(along, up);
       Vec3 pole = glm::length(across) > 1e-4f ? -up - glm::normalize(across) : -up;
-      Vec3 bend = pole - along * glm::dot(pole, along);
-      if (glm::length(bend) < 1e-4f) bend = transform().right() - along * glm::dot(transform().right(), along);
-      bend = glm::normalize(bend);
+      Vec3 fallback = pole - along * glm::dot(pole, along);
+      if (glm::length(fallback) < 1e-4f) fallback = transform().right() - along * glm::dot(transform().right(), along);
+      fallback = glm::normalize(fallback);
+      const Vec3 clipBend = (elbow - shoulder) - along * glm::dot(elbow - shoulder, along);
+      Vec3 bend = clipBend + fallback * (0.1f * upperLength);
+      bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : fallback;
       // The triangle shoulder-elbow-hand by the law of cosines.
       const float cosShoulder = std::clamp(
           (upperLength * upperLength + reach * reach - lowerLength * lowerLength) / (2 * upperLength * reach), -1.f, 1.f);
@@ -473,13 +502,11 @@ void Animator::SolveIK() {
       upper.SetRotation(RotationBetween(elbow - shoulder, newElbow - shoulder) * upper.rotation());
       const Vec3 elbowNow = lower.position();
       lower.SetRotation(RotationBetween(wrist.position() - elbowNow, shoulder + along * reach - elbowNow) * lower.rotation());
-      if (positionWeight < 1) {
-        upper.localRotation = glm::slerp(m.solvedBones[0].animated, upper.localRotation, positionWeight);
-        lower.localRotation = glm::slerp(m.solvedBones[1].animated, lower.localRotation, positionWeight);
-      }
     }
   }
-  if (rotationWeight > 0) wrist.SetRotation(glm::slerp(wrist.rotation(), m.ikRotation, rotationWeight));
+  // The hand turns from the clip's turn in the world towards the goal's,
+  // whatever the reach did to the arm above it.
+  if (rotationWeight > 0) wrist.SetRotation(glm::slerp(animatedHand, m.ikRotation, rotationWeight));
   m.solvedBones[0].solved = upper.localRotation;
   m.solvedBones[1].solved = lower.localRotation;
   m.solvedBones[2].solved = wrist.localRotation;

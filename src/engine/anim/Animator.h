@@ -76,6 +76,8 @@ class Animator : public Component {
   bool FireEntryEvents();
   bool FireEvents(double from, double to);
   bool TakeTransitions(int& switches);
+  bool PlayClips(float deltaTime);
+  void TakeBackIK();
   void ApplyPose();
   void SolveIK();
 
