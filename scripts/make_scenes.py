@@ -266,7 +266,7 @@ def food_template(kind):
     low, high = food_bounds(kind)
     margin = 0.01
     size = [round(high[i] - low[i] + (2 * margin if i != 1 else margin), 4) for i in range(3)]
-    center = [round((low[0] + high[0]) / 2, 4), round(size[1] / 2, 4), round((low[2] + high[2]) / 2, 4)]
+    center = [round((low[0] + high[0]) / 2, 4), round(low[1] + size[1] / 2, 4), round((low[2] + high[2]) / 2, 4)]
     return obj(kind, [record, {"type": "Rigidbody", "mass": 0.2},
                       {"type": "BoxCollider", "size": size, "center": center}],
                [obj("Visual", [], food_visual(kind))], tag="Food", layer=FOOD_LAYER)
@@ -370,7 +370,7 @@ def table_foods(kinds, spots=SPOTS):
         if not on_cloth and z + low[2] < CLOTH_BACK:
             raise SystemExit("%s at z %.2f stands half on the cloth (its back edge is at z %.2f)" % (kind, z, CLOTH_BACK))
         out.append({"template": "templates/foods/%s.json" % file_name(kind), "name": "%s %d" % (kind, i + 1),
-                    "position": [x, CLOTH_TOP if on_cloth else TABLE_TOP, z]})
+                    "position": [x, (CLOTH_TOP if on_cloth else TABLE_TOP) - low[1], z]})
     return out
 
 
@@ -383,15 +383,15 @@ LEVELS = {
     "Level1": dict(foods=["Burger", "Pizza", "Broccoli", "Donut"], foodEatCount=3, tutorial=True,
                    spots=[(-0.2, BACK), (-0.12, FRONT), (0.1, BACK), (0.17, FRONT)]),
     "Level2": dict(foods=["Sushi", "Chili", "Taco", "Onion", "Cake", "Burger"], foodEatCount=4,
-                   spots=[(-0.3, -0.09), (0.16, FRONT), (-0.08, FRONT), (0.2, BACK), (-0.22, BACK), (0.02, BACK)]),
+                   spots=[(-0.27, -0.09), (0.16, FRONT), (-0.08, FRONT), (0.2, BACK), (-0.22, BACK), (0.02, BACK)]),
     "Level3": dict(foods=["Fries", "Broccoli", "Pizza", "Hot Wings", "Donut", "Ice Cream", "Old Fish", "Sushi"],
                    foodEatCount=3, hasBreakTime=True,
                    spots=[(-0.33, FRONT), (0.12, BACK), (-0.165, BACK), (0.19, FRONT), (-0.215, FRONT), (-0.02, BACK),
                           (0.05, -0.05), (-0.09, -0.09)]),
     "Level4": dict(foods=["Burger", "Chili", "Taco", "Cake", "Onion", "Ice Cream", "Fries", "Meatballs", "Pizza"],
                    foodEatCount=4, eatTime=1.2,
-                   spots=[(-0.33, FRONT), (0.21, FRONT), (0.09, FRONT), (-0.23, BACK), (0.17, BACK), (-0.105, BACK),
-                          (0.025, BACK), (-0.04, FRONT), (-0.175, FRONT)]),
+                   spots=[(-0.31, FRONT), (0.21, FRONT), (0.115, FRONT), (-0.23, BACK), (0.17, BACK), (-0.085, BACK),
+                          (0.05, BACK), (-0.015, FRONT), (-0.155, FRONT)]),
 }
 
 

@@ -134,7 +134,7 @@ ScreenExtent ScreenExtentOf(engine::World& world, const engine::Transform& root)
   if (!camera) return e;
   WorldShape shape;
   for (auto* mr : root.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
-    if (!Drawn(mr) || !ShapeOf(*mr, 12, shape)) continue;
+    if (!Drawn(mr) || !ShapeOf(*mr, 8, shape)) continue;
     for (const Vec3& p : shape.points) {
       const Vec3 s = camera->WorldToScreenPoint(p);
       e.low = glm::min(e.low, engine::Vec2(s));
@@ -147,6 +147,19 @@ ScreenExtent ScreenExtentOf(engine::World& world, const engine::Transform& root)
     }
   }
   return e;
+}
+
+WorldBox WorldBoxOf(const engine::Transform& root) {
+  WorldBox box;
+  WorldShape shape;
+  for (auto* mr : root.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (!Drawn(mr) || !ShapeOf(*mr, 8, shape)) continue;
+    for (const Vec3& p : shape.points) {
+      box.low = glm::min(box.low, p);
+      box.high = glm::max(box.high, p);
+    }
+  }
+  return box;
 }
 
 }  // namespace test

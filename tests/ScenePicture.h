@@ -52,4 +52,11 @@ struct ScreenExtent {
 };
 ScreenExtent ScreenExtentOf(engine::World& world, const engine::Transform& root);
 
+// The box around the shapes drawn below an object, in the world.
+struct WorldBox {
+  engine::Vec3 low{1e9f}, high{-1e9f};
+  engine::Vec3 Center() const { return (low + high) * 0.5f; }
+};
+WorldBox WorldBoxOf(const engine::Transform& root);
+
 }  // namespace test

@@ -479,21 +479,22 @@ void Animator::SolveIK() {
       // Out of reach: the arm points straight at the goal, as far as it goes.
       // Too close: as folded as the bones allow.
       const float reach = std::clamp(distance, std::fabs(upperLength - lowerLength) + 1e-4f, upperLength + lowerLength);
-      // The elbow points where the clip points it, so the animation decides
-      // how the arm reaches (over the table, round the food next to it). Where
-      // the clip's arm lies along the reach and says nothing, the elbow bends
-      // down and back, away from where the hand goes, as an arm reaching over
-      // a table does; "back" is taken from the reach itself, so it does not
-      // matter which way the character was built.
+      // The elbow bends down and back, away from where the hand goes, the
+      // way an arm reaching over a table does. "Back" is taken from the
+      // reach itself, so it does not matter which way the character was built.
       const Vec3 up = transform().up();
       Vec3 across = along - up * glm::dot(along, up);
       Vec3 pole = glm::length(across) > 1e-4f ? -up - glm::normalize(across) : -up;
-      Vec3 fallback = pole - along * glm::dot(pole, along);
-      if (glm::length(fallback) < 1e-4f) fallback = transform().right() - along * glm::dot(transform().right(), along);
-      fallback = glm::normalize(fallback);
+      Vec3 bend = pole - along * glm::dot(pole, along);
+      if (glm::length(bend) < 1e-4f) bend = transform().right() - along * glm::dot(transform().right(), along);
+      bend = glm::normalize(bend);
+      // A part weight keeps that much of the clip's own bend, so that the
+      // elbow does not jump when a reach starts or ends.
       const Vec3 clipBend = (elbow - shoulder) - along * glm::dot(elbow - shoulder, along);
-      Vec3 bend = clipBend + fallback * (0.1f * upperLength);
-      bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : fallback;
+      if (positionWeight < 1 && glm::length(clipBend) > 1e-4f) {
+        const Vec3 mixed = glm::mix(glm::normalize(clipBend), bend, positionWeight);
+        if (glm::length(mixed) > 1e-4f) bend = glm::normalize(mixed);
+      }
       // The triangle shoulder-elbow-hand by the law of cosines.
       const float cosShoulder = std::clamp(
           (upperLength * upperLength + reach * reach - lowerLength * lowerLength) / (2 * upperLength * reach), -1.f, 1.f);

@@ -19,6 +19,8 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> g_calls;
+// Where the test character's hand was at the last "Tick" event.
+Vec3 g_handAtTick{0};
 
 // Takes the test clips' events and records "Operation@State".
 class AnimProbe : public Component {
@@ -32,7 +34,10 @@ class AnimProbe : public Component {
   void Begin() { Record("Begin"); }
   void Middle() { Record("Middle"); }
   void End() { Record("End"); }
-  void Tick() { Record("Tick"); }
+  void Tick() {
+    Record("Tick");
+    if (Transform* hand = transform().Find("Shoulder/Elbow/Hand")) g_handAtTick = hand->position();
+  }
   void FireGo() {
     Record("FireGo");
     GetComponent<Animator>()->SetTrigger("Go");
@@ -576,6 +581,8 @@ TEST_F(AnimatorIK, HalfWeightMovesTheHandPartWay) {
   float now = glm::length(Hand() - reach->goal);
   EXPECT_LT(now, 0.8f * before);
   EXPECT_GT(now, 0.2f * before);
+  // Straight towards the goal, over whatever lies between.
+  EXPECT_LT(glm::length(Hand() - glm::mix(hand, reach->goal, 0.5f)), 1e-3f);
   ExpectBoneLengthsKept();
 }
 
@@ -596,6 +603,18 @@ TEST_F(AnimatorIK, HandTurnsToTheGoalRotation) {
   w->Step();
   EXPECT_GT(std::fabs(glm::dot(Bone("Shoulder/Elbow/Hand").rotation(), reach->goalRotation)), 0.99999f);
   EXPECT_LT(glm::length(Hand() - reach->goal), 1e-3f);
+}
+
+TEST_F(AnimatorIK, ClipEventsSeeTheHandWhereTheReachLastPutIt) {
+  // The moment a clip says the hand closes on something, the hand is where
+  // the player saw it in the last picture: on the goal, not back in the
+  // clip's own pose.
+  reach->goal = Vec3(0.25f, 1.2f, 0.35f);
+  reach->positionWeight = 1;
+  g_handAtTick = Vec3(0);
+  Play(0.6);  // the idle clip ticks at 0.5 s
+  ASSERT_NE(std::find(g_calls.begin(), g_calls.end(), "Tick@Idle"), g_calls.end());
+  EXPECT_LT(glm::length(g_handAtTick - reach->goal), 1e-3f);
 }
 
 TEST_F(AnimatorIK, GoalLastsOneFrame) {
