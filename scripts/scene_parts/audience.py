@@ -191,9 +191,10 @@ WIN_CLIP_EVENT = {"time": 0.6, "path": "CompletedUI/Panel/FinalBar", "call": "Fi
 
 
 def tutorial_objects(point=(290, 650), parent=GAMEPLAY_UI):
-    """The tutorial hand: one child of GameplayUI, at the screen point the
-    hand points at (the front of the table). The UI clip "HandAnimation"
-    moves GameplayUI/Tutorial/Hand around that point."""
+    """The tutorial hand: one child of GameplayUI. It waits at `point` (the
+    front of the table) until the first request names a food; its
+    TutorialController then brings it to that food. The UI clip
+    "HandAnimation" moves GameplayUI/Tutorial/Hand around that place."""
     ms = _ms()
     root = parent + "/Tutorial"
     return [ms.obj("Tutorial", [{"type": "CanvasGroup", "interactable": False, "blocksRaycasts": False},

@@ -2,7 +2,12 @@
 // goes for good at the first tap on a food.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ChatScene.h"
+#include "ScenePicture.h"
+#include "engine/render/Camera.h"
+#include "game/cooking/TargetFood.h"
 #include "game/ui/TutorialController.h"
 #include "game/ui/UIController.h"
 
@@ -73,6 +78,41 @@ TEST(Tutorial, NoTutorialNoHand) {
   ASSERT_TRUE(level->loaded) << level->errors;
   level->w->StepSeconds(3);
   EXPECT_FALSE(Clips().IsPlaying("HandAnimation"));
+}
+
+// On the first level as shipped, the finger touches the food the first
+// request names, whichever food that is.
+TEST(Tutorial, TheFingerTouchesTheFoodTheFirstRequestNames) {
+  std::set<std::string> pointedAt;
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::TestWorld w(test::ShippedContent(), "", seed);
+    ASSERT_TRUE(w.Load(1));
+    GameObject* tutorial = w->ActiveScene()->Find("GameManager/UI/GameplayUI/Tutorial");
+    ASSERT_NE(tutorial, nullptr);
+    auto* feed = game::CommentsController::Instance.Get();
+    ASSERT_NE(feed, nullptr);
+    for (int i = 0; i < 600 && !(feed->isFoodCommentsSpawned && Clips().IsPlaying("HandAnimation")); ++i) w.Step();
+    ASSERT_TRUE(Clips().IsPlaying("HandAnimation"));
+    ASSERT_TRUE(feed->selectFood.has_value());
+    // The finger of the hand at rest in its clip, over the 3D picture.
+    const auto* picture = tutorial->transform().Find("Hand")->gameObject().GetComponent<Image>();
+    ASSERT_NE(picture, nullptr);
+    const Vec2 fingertip = Vec2(tutorial->transform().position()) +
+                           picture->size * Vec2(game::TutorialController::kFingertipX, game::TutorialController::kFingertipY);
+    std::vector<game::TargetFood*> foods = w->FindObjectsOfType<game::TargetFood>();
+    const test::ScenePicture scene(*w, [&](const Transform& t) {
+      for (const Transform* p = &t; p; p = p->parent())
+        for (size_t i = 0; i < foods.size(); ++i)
+          if (p == &foods[i]->transform()) return int(i);
+      return -1;
+    });
+    const int touched = scene.SeenAt(fingertip.x, fingertip.y);
+    ASSERT_GE(touched, 0) << "the finger touches no food";
+    EXPECT_EQ(foods[size_t(touched)]->name, *feed->selectFood);
+    pointedAt.insert(*feed->selectFood);
+  }
+  EXPECT_GT(pointedAt.size(), 1u) << "the first request named the same food for every seed; the test shows nothing";
 }
 
 }  // namespace
