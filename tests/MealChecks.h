@@ -32,6 +32,8 @@ class MealChecks {
     const game::CommentsController* feed = game::CommentsController::Instance.Get();
     std::vector<std::string> judged;
     for (const auto& l : engine::Log::Captured()) {
+      // A bot that completes a level goes on to the next: its table is new.
+      if (l.text.rfind("scene ", 0) == 0 && l.text.find(" loaded: ") != std::string::npos) judged.clear();
       if (l.text.rfind("select food: ", 0) != 0) continue;
       size_t at = l.text.rfind(mark);
       std::string food = l.text.substr(at + mark.size());

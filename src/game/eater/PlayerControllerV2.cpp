@@ -99,7 +99,12 @@ bool PlayerControllerV2::CookingButNotEating() const {
          GameManager::Instance->cookingManager->currentCookingState() != CookingState::EATING;
 }
 
-void PlayerControllerV2::Play() { ready = true; }
+void PlayerControllerV2::Play() {
+  // Once a food has been taken, the meal's own FinishEat says when the next
+  // tap may come: a second Play (the start screen tapped again while it
+  // fades) must not let a tap replace the food being eaten.
+  if (!food) ready = true;
+}
 
 void PlayerControllerV2::Update() {
   // The idle animation may turn to watch the chat only while the chat asks
