@@ -355,12 +355,16 @@ CLOTH_TOP, CLOTH_BACK = TABLE_TOP + CLOTH_SIZE[1], CLOTH_CENTER_Z + CLOTH_SIZE[2
 # Where the foods stand, in the order of a level's foods: x across the table
 # (the streamer's right hand side is -x), z from the front edge (-0.16) back
 # towards the streamer. A level may give its own spots; these serve the others.
-SPOTS = [(-0.2, -0.1), (-0.067, -0.1), (0.067, -0.1), (0.2, -0.1), (-0.26, 0.14), (-0.13, 0.14), (0.0, 0.14),
-         (0.13, 0.14), (0.26, 0.14)]
+# Two rows: low foods in front, tall ones behind in the gaps between them,
+# all within the right hand's reach and clear of the resting hands.
+FRONT, BACK = -0.08, 0.15
+SPOTS = [(-0.27, FRONT), (0.16, FRONT), (-0.08, FRONT), (0.2, BACK), (-0.22, BACK), (0.02, BACK)]
 
 
 def table_foods(kinds, spots=SPOTS):
     out = []
+    if len(kinds) > len(spots):
+        raise SystemExit("%d foods and only %d spots on the table: give the level its own spots" % (len(kinds), len(spots)))
     for i, kind in enumerate(kinds):
         x, z = spots[i]
         low, high = food_bounds(kind)
@@ -376,9 +380,6 @@ def table_foods(kinds, spots=SPOTS):
 
 # The eating levels: the foods on the table (wanted ones marked in FOODS), how
 # many wanted foods fill the face, and the extras of each level.
-# Spots in two rows: low foods in front, tall ones behind in the gaps between
-# them, all within the right hand's reach and clear of the resting hands.
-FRONT, BACK = -0.08, 0.15
 LEVELS = {
     "Level1": dict(foods=["Burger", "Pizza", "Broccoli", "Donut"], foodEatCount=3, tutorial=True,
                    spots=[(-0.2, BACK), (-0.12, FRONT), (0.1, BACK), (0.17, FRONT)]),
