@@ -24,20 +24,20 @@ struct Pinned {
 
 // The pinned runs: the one place to update when the game changes on purpose.
 const Pinned kPinned[] = {
-    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "1caa1b7d38de21d5"},
-    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "a008a20fbbb33a31"},
-    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=1290 mood=0.0 eaten=5 time=20.57 frames=1234", "2ff30537e9471ec6"},
-    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "38943a758882e7d4"},
-    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "352d17991de86c83"},
-    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "e6fb43c61a73655b"},
-    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "9e068ed3b0692950"},
-    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "87c4e0bac07b96ca"},
-    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "00e80ca8acd8f1a5"},
-    {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "0132f821a6111266"},
-    {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "02e64b7de89363c4"},
-    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=52.48 frames=3149", "34863ff96a0c2a46"},
-    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.42 frames=985", "6eb0f7ea07e97d43"},
-    {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "d1b7f207c44515cc"},
+    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "67ed8e438284cc4c"},
+    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "bc657e516d1edb94"},
+    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=1290 mood=0.0 eaten=5 time=20.57 frames=1234", "561c2db684326862"},
+    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "3cbf15fc6f7143b3"},
+    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "cae57dd3644f3e4d"},
+    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "9cf9c0243e0f69bb"},
+    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "c743ecf5cc4ef298"},
+    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "acba762919d3e2a2"},
+    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "69dc177e619047d3"},
+    {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "a049c2c6ae2bc6ed"},
+    {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "bf35e551271e4310"},
+    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=53.92 frames=3235", "18fc771eb4220a4c"},
+    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.37 frames=982", "bfdc73f5f0d569ae"},
+    {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "205506e227e755e6"},
 };
 
 std::string Escaped(const std::string& s) {

@@ -111,8 +111,11 @@ TEST(StreamerInPlay, FoodStaysInTheHandArmHangsTogetherAndAllStaysInThePicture) 
     const Transform* mouth = streamer->transform().Find("Head/Mouth");
     ASSERT_NE(mouth, nullptr);
     int shown = 0, bitten = 0, faults = 0;
+    const Ref<game::PlayerControllerV2> level(streamer);
     while (!game->Finished() && faults < 5) {
       game->Frame(1.0f / 60);
+      // A bot that completes the level may go on to the next: this one is over.
+      if (!level || game::PlayerControllerV2::Instance.Get() != streamer) break;
       const double t = game->world().time();
       const Vec3 hand = arm.wrist->position();
       for (size_t i = 0; i < streamer->targetFoods.size(); ++i) {
