@@ -21,7 +21,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/TextLayout.h"
-#include "engine/render/gl/ContentTexts.h"
 #include "engine/render/gl/GlRenderer.h"
 
 namespace {
@@ -125,28 +124,11 @@ std::string Fixed(double v, int digits) {
   return ss.str();
 }
 
-std::shared_ptr<const engine::FontAtlas> BakeFont(const std::string& contentDir) {
-  std::vector<std::string> texts = engine::CollectContentTexts(contentDir);
-  for (const std::string& t : engine::GlRenderer::BuiltInTexts()) texts.push_back(t);
-  engine::FontAtlasSettings settings;
-  settings.codepoints = engine::DefaultCodepoints();
-  for (char32_t c : engine::CollectCodepoints(texts)) settings.codepoints.push_back(c);
+// The atlas the build baked from the content's texts (feast-font-atlas).
+std::shared_ptr<const engine::FontAtlas> LoadFont() {
   std::string error;
-  std::shared_ptr<const engine::FontAtlas> atlas = engine::FontAtlas::Build(settings, error);
-  if (!atlas) {
-    Log::Error("texts cannot be drawn: " + error);
-    return nullptr;
-  }
-  for (const std::string& w : atlas->warnings()) Log::Warning(w);
-  if (!atlas->missingCodepoints().empty()) {
-    std::string list;
-    for (char32_t c : atlas->missingCodepoints()) {
-      char code[16];
-      std::snprintf(code, sizeof code, " U+%04X", unsigned(c));
-      list += code;
-    }
-    Log::Warning("no font has these characters of the content; they show as boxes:" + list);
-  }
+  std::shared_ptr<const engine::FontAtlas> atlas = engine::FontAtlas::Load(FEAST_FONT_ATLAS, error);
+  if (!atlas) Log::Error("texts cannot be drawn: " + error);
   return atlas;
 }
 
@@ -235,7 +217,7 @@ int RunGame(std::vector<std::string> args) {
     std::cerr << "feast: " << error << "\n";
     return 1;
   }
-  renderer->SetFontAtlas(BakeFont(contentDir));
+  renderer->SetFontAtlas(LoadFont());
 
   std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
   if (!audio) Log::Warning("no sound card: the game plays silently");

@@ -18,7 +18,7 @@
 #include "engine/backend/desktop/DesktopWindow.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/TextLayout.h"
-#include "engine/render/gl/ContentTexts.h"
+#include "engine/render/ContentTexts.h"
 #include "engine/render/gl/GlRenderer.h"
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <type_traits>
 #include <iterator>
 #include <map>
 
@@ -190,13 +193,15 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, s
   const int padding = settings.sdfPadding;
   atlas->_sdfSlope = float(kSdfEdge) / padding;  // full contrast one padding away from the outline
 
-  // Faces: regular first, then bold, then the emoji faces that load.
+  // Faces: regular first, then bold, then the emoji faces that load. They
+  // are needed only while baking.
+  std::vector<std::unique_ptr<Face>> faces;
   auto addFace = [&](const std::string& path, bool emoji, std::string& problem) {
     auto face = std::make_unique<Face>();
     if (!face->Load(path, emoji, problem)) return -1;
     face->scale = stbtt_ScaleForMappingEmToPixels(&face->info, settings.pixelSize);
-    atlas->_faces.push_back(std::move(face));
-    return int(atlas->_faces.size()) - 1;
+    faces.push_back(std::move(face));
+    return int(faces.size()) - 1;
   };
   int regular = addFace(settings.regularFont, false, error);
   if (regular < 0) return nullptr;
@@ -214,7 +219,7 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, s
     }
   }
 
-  const Face& main = *atlas->_faces[regular];
+  const Face& main = *faces[regular];
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&main.info, &ascent, &descent, &lineGap);
   atlas->_ascent = ascent * main.scale;
@@ -240,7 +245,7 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, s
       order.insert(cp >= kFirstPictograph ? order.begin() : order.end(), emojiFaces.begin(), emojiFaces.end());
       int faceIndex = -1, fontGlyph = 0;
       for (int f : order)
-        if ((fontGlyph = stbtt_FindGlyphIndex(&atlas->_faces[f]->info, int(cp))) != 0) {
+        if ((fontGlyph = stbtt_FindGlyphIndex(&faces[f]->info, int(cp))) != 0) {
           faceIndex = f;
           break;
         }
@@ -249,7 +254,7 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, s
       auto [it, isNew] = byFontGlyph.try_emplace({faceIndex, fontGlyph}, int(atlas->_glyphs.size()));
       atlas->_byCodepoint[Key(cp, style)] = it->second;
       if (!isNew) continue;
-      const Face& face = *atlas->_faces[faceIndex];
+      const Face& face = *faces[faceIndex];
       Glyph glyph;
       glyph.face = faceIndex;
       glyph.fontGlyph = fontGlyph;
@@ -292,6 +297,19 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, s
     glyph.size = {float(quadWidth), float(quadHeight)};
     glyph.uv = {float(x) / width, float(y) / height, float(x + quadWidth) / width, float(y + quadHeight) / height};
   }
+
+  // Kerning between every two glyphs of one text face.
+  for (size_t a = 1; a < atlas->_glyphs.size(); ++a) {
+    const Glyph& left = atlas->_glyphs[a];
+    if (left.face < 0 || faces[left.face]->emoji) continue;
+    const Face& face = *faces[left.face];
+    for (size_t b = 1; b < atlas->_glyphs.size(); ++b) {
+      const Glyph& right = atlas->_glyphs[b];
+      if (right.face != left.face) continue;
+      int kern = stbtt_GetGlyphKernAdvance(&face.info, left.fontGlyph, right.fontGlyph);
+      if (kern != 0) atlas->_kerning[PairKey(a, b)] = kern * face.scale;
+    }
+  }
   return atlas;
 }
 
@@ -301,10 +319,187 @@ const Glyph& FontAtlas::Find(char32_t codepoint, FontStyle style) const {
 }
 
 float FontAtlas::Kerning(const Glyph& left, const Glyph& right) const {
-  if (left.face < 0 || left.face != right.face) return 0;
-  const Face& face = *_faces[left.face];
-  if (face.emoji) return 0;
-  return stbtt_GetGlyphKernAdvance(&face.info, left.fontGlyph, right.fontGlyph) * face.scale;
+  if (_kerning.empty() || left.face < 0 || left.face != right.face) return 0;
+  // Glyphs come from Find(), so they are elements of _glyphs.
+  auto index = [&](const Glyph& g) { return size_t(&g - _glyphs.data()); };
+  if (&left < _glyphs.data() || index(left) >= _glyphs.size() || &right < _glyphs.data() ||
+      index(right) >= _glyphs.size())
+    return 0;
+  auto it = _kerning.find(PairKey(index(left), index(right)));
+  return it == _kerning.end() ? 0 : it->second;
+}
+
+// ---------------------------------------------------------------- the baked file
+//
+// "FEASTFNT", a format version, the metrics, the glyphs, the code point map,
+// the missing code points, the kerning pairs and the pixels; numbers are
+// little-endian 32-bit (the key of a map entry 64-bit).
+
+namespace {
+
+constexpr char kMagic[8] = {'F', 'E', 'A', 'S', 'T', 'F', 'N', 'T'};
+constexpr uint32_t kFormatVersion = 1;
+
+class Writer {
+ public:
+  template <typename T>
+  void Put(T value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto* p = reinterpret_cast<const unsigned char*>(&value);
+    bytes.insert(bytes.end(), p, p + sizeof value);
+  }
+  std::vector<unsigned char> bytes;
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<unsigned char>& b) : _bytes(b) {}
+  template <typename T>
+  bool Get(T& value) {
+    if (_bytes.size() - _at < sizeof value) return false;
+    std::memcpy(&value, &_bytes[_at], sizeof value);
+    _at += sizeof value;
+    return true;
+  }
+  size_t left() const { return _bytes.size() - _at; }
+  const unsigned char* here() const { return _bytes.data() + _at; }
+
+ private:
+  const std::vector<unsigned char>& _bytes;
+  size_t _at = 0;
+};
+
+}  // namespace
+
+bool FontAtlas::Save(const std::string& path, std::string& error) const {
+  Writer w;
+  for (char c : kMagic) w.Put(c);
+  w.Put(kFormatVersion);
+  for (float f : {_pixelSize, _ascent, _descent, _lineGap, _sdfSlope}) w.Put(f);
+  w.Put(int32_t(_width));
+  w.Put(int32_t(_height));
+  w.Put(uint32_t(_glyphs.size()));
+  for (const Glyph& g : _glyphs) {
+    for (float f : {g.advance, g.offset.x, g.offset.y, g.size.x, g.size.y, g.uv.x, g.uv.y, g.uv.z, g.uv.w}) w.Put(f);
+    w.Put(uint8_t(g.emoji));
+    w.Put(uint8_t(g.missing));
+    w.Put(int32_t(g.face));
+    w.Put(int32_t(g.fontGlyph));
+  }
+  // Sorted, so the same atlas always gives the same file.
+  std::vector<std::pair<uint64_t, int>> map(_byCodepoint.begin(), _byCodepoint.end());
+  std::sort(map.begin(), map.end());
+  w.Put(uint32_t(map.size()));
+  for (const auto& [key, glyph] : map) {
+    w.Put(key);
+    w.Put(int32_t(glyph));
+  }
+  w.Put(uint32_t(_missing.size()));
+  for (char32_t c : _missing) w.Put(uint32_t(c));
+  std::vector<std::pair<uint64_t, float>> kerning(_kerning.begin(), _kerning.end());
+  std::sort(kerning.begin(), kerning.end());
+  w.Put(uint32_t(kerning.size()));
+  for (const auto& [pair, kern] : kerning) {
+    w.Put(pair);
+    w.Put(kern);
+  }
+  w.bytes.insert(w.bytes.end(), _pixels.begin(), _pixels.end());
+
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
+    if (!out.flush()) {
+      error = "font atlas '" + path + "' cannot be written";
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = "font atlas '" + path + "' cannot be written";
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string& error) {
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(path, bytes)) {
+    error = "font atlas '" + path + "' cannot be opened";
+    return nullptr;
+  }
+  auto damaged = [&](const std::string& what) {
+    error = "font atlas '" + path + "' is damaged: " + what;
+    return nullptr;
+  };
+  Reader r(bytes);
+  char magic[8];
+  for (char& c : magic)
+    if (!r.Get(c)) return damaged("too short");
+  if (!std::equal(std::begin(magic), std::end(magic), std::begin(kMagic))) return damaged("not a baked font atlas");
+  uint32_t version = 0;
+  if (!r.Get(version) || version != kFormatVersion) {
+    error = "font atlas '" + path + "' has format version " + std::to_string(version) + ", not " +
+            std::to_string(kFormatVersion) + "; bake it again";
+    return nullptr;
+  }
+  std::unique_ptr<FontAtlas> atlas(new FontAtlas());
+  int32_t width = 0, height = 0;
+  uint32_t glyphs = 0;
+  if (!r.Get(atlas->_pixelSize) || !r.Get(atlas->_ascent) || !r.Get(atlas->_descent) || !r.Get(atlas->_lineGap) ||
+      !r.Get(atlas->_sdfSlope) || !r.Get(width) || !r.Get(height) || !r.Get(glyphs))
+    return damaged("the header is cut short");
+  if (width < 1 || height < 1 || width > 8192 || height > kMaxAtlasHeight || !(atlas->_pixelSize > 0))
+    return damaged("the atlas size is out of range");
+  constexpr size_t kGlyphBytes = 9 * 4 + 2 + 2 * 4;
+  if (glyphs < 1 || glyphs > r.left() / kGlyphBytes) return damaged("the glyph count does not match the file");
+  atlas->_glyphs.resize(glyphs);
+  for (Glyph& g : atlas->_glyphs) {
+    uint8_t emoji = 0, missing = 0;
+    int32_t face = 0, fontGlyph = 0;
+    for (float* f : {&g.advance, &g.offset.x, &g.offset.y, &g.size.x, &g.size.y, &g.uv.x, &g.uv.y, &g.uv.z, &g.uv.w})
+      r.Get(*f);
+    r.Get(emoji);
+    r.Get(missing);
+    r.Get(face);
+    if (!r.Get(fontGlyph)) return damaged("a glyph is cut short");
+    g.emoji = emoji != 0;
+    g.missing = missing != 0;
+    g.face = face;
+    g.fontGlyph = fontGlyph;
+  }
+  uint32_t count = 0;
+  if (!r.Get(count) || count > r.left() / 12) return damaged("the code point map is cut short");
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t key = 0;
+    int32_t glyph = 0;
+    r.Get(key);
+    r.Get(glyph);
+    if (glyph < 0 || uint32_t(glyph) >= glyphs) return damaged("a code point names a glyph that is not there");
+    atlas->_byCodepoint[key] = glyph;
+  }
+  if (!r.Get(count) || count > r.left() / 4) return damaged("the missing code points are cut short");
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t c = 0;
+    r.Get(c);
+    atlas->_missing.push_back(char32_t(c));
+  }
+  if (!r.Get(count) || count > r.left() / 12) return damaged("the kerning pairs are cut short");
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t pair = 0;
+    float kern = 0;
+    r.Get(pair);
+    r.Get(kern);
+    if ((pair >> 32) >= glyphs || (pair & 0xFFFFFFFFu) >= glyphs) return damaged("a kerning pair names a glyph that is not there");
+    atlas->_kerning[pair] = kern;
+  }
+  size_t pixels = size_t(width) * size_t(height);
+  if (r.left() != pixels) return damaged("the pixels do not match the atlas size");
+  atlas->_pixels.assign(r.here(), r.here() + pixels);
+  atlas->_width = width;
+  atlas->_height = height;
+  return atlas;
 }
 
 std::vector<char32_t> DefaultCodepoints() {

@@ -1,8 +1,10 @@
 // The glyph atlas every on-screen text is drawn from: chat cards, the
-// viewer counter, captions. Built once at start-up from font files and a set
-// of code points, baked at one pixel size as signed distance fields into a
-// single-channel bitmap, so one atlas stays crisp from half to twice the baked
-// size. No GL here: the renderer uploads pixels() and draws the quads that
+// viewer counter, captions. Baked from font files and a set of code points
+// at one pixel size as signed distance fields into a single-channel bitmap,
+// so one atlas stays crisp from half to twice the baked size. The build bakes
+// it once from the content's texts (feast-font-atlas) into a file that the
+// desktop and the web game load at start-up, so neither ships or rasterises
+// fonts. No GL here: the renderer uploads pixels() and draws the quads that
 // TextLayout makes.
 #pragma once
 #include <cstdint>
@@ -52,6 +54,10 @@ class FontAtlas {
   // Loads the faces and bakes the atlas. nullptr and an error naming the file
   // when a text face is missing or damaged, or when the glyphs cannot fit.
   static std::unique_ptr<FontAtlas> Build(const FontAtlasSettings& settings, std::string& error);
+  // A baked atlas written by Save. nullptr and an error naming the file when
+  // it is missing, damaged or from another version of the format.
+  static std::unique_ptr<FontAtlas> Load(const std::string& path, std::string& error);
+  bool Save(const std::string& path, std::string& error) const;
   ~FontAtlas();
 
   // The glyph of a code point in a style; the replacement box when no face
@@ -88,10 +94,13 @@ class FontAtlas {
   static constexpr int kSdfEdge = 128;
   FontAtlas() = default;
   static uint64_t Key(char32_t codepoint, FontStyle style) { return uint64_t(codepoint) << 1 | uint64_t(style); }
+  static uint64_t PairKey(size_t left, size_t right) { return uint64_t(left) << 32 | uint64_t(right); }
 
-  std::vector<std::unique_ptr<Face>> _faces;
   std::vector<Glyph> _glyphs;  // _glyphs[0] is the replacement box
   std::unordered_map<uint64_t, int> _byCodepoint;
+  // Kerning of glyph pairs (indices into _glyphs) that have any, taken from
+  // the faces when baking, so a loaded atlas needs no font.
+  std::unordered_map<uint64_t, float> _kerning;
   std::vector<char32_t> _missing;
   std::vector<std::string> _warnings;
   std::vector<uint8_t> _pixels;

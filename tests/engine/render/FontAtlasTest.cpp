@@ -208,4 +208,65 @@ TEST(FontAtlas, WritesPngsAndNamesTheFileItCannotWrite) {
   EXPECT_NE(error.find(unwritable), std::string::npos) << error;
 }
 
+TEST(FontAtlas, ABakedFileLoadsBackToTheSameLayoutsAndPixels) {
+  const FontAtlas& built = test::TextAtlas();
+  ScratchFolder folder;
+  std::string error, file = folder.path + "/font-atlas.bin";
+  ASSERT_TRUE(built.Save(file, error)) << error;
+  auto loaded = FontAtlas::Load(file, error);
+  ASSERT_NE(loaded, nullptr) << error;
+  EXPECT_EQ(loaded->pixels(), built.pixels());
+  EXPECT_EQ(loaded->missingCodepoints(), built.missingCodepoints());
+  // "AV" and "To" kern in DejaVu Sans: a loaded atlas keeps the kerning
+  // without the font.
+  TextSettings settings;
+  settings.box = {900, 200};
+  settings.wrap = true;
+  for (const std::string& line : {std::string("AVATAR To Wa \u2665 missing:\u4E2D"), test::SampleChatLines()[0],
+                                  test::SampleChatLines()[2]}) {
+    TextLayout a = LayoutText(built, line, settings), b = LayoutText(*loaded, line, settings);
+    ASSERT_EQ(a.quads.size(), b.quads.size()) << line;
+    for (size_t i = 0; i < a.quads.size(); ++i) {
+      EXPECT_EQ(a.quads[i].position, b.quads[i].position) << line << " glyph " << i;
+      EXPECT_EQ(a.quads[i].uv, b.quads[i].uv) << line << " glyph " << i;
+    }
+    EXPECT_EQ(a.size, b.size) << line;
+  }
+  EXPECT_NE(built.Kerning(built.Find(U'A', FontStyle::Regular), built.Find(U'V', FontStyle::Regular)), 0);
+}
+
+TEST(FontAtlas, ADamagedBakedFileIsAnErrorNamingTheFile) {
+  const FontAtlas& built = test::TextAtlas();
+  ScratchFolder folder;
+  std::string error, good = folder.path + "/good.bin";
+  ASSERT_TRUE(built.Save(good, error)) << error;
+  std::string bytes = ReadBytes(good);
+  std::string version = bytes;
+  version[8] = 99;
+  std::string wrongCount = bytes;
+  wrongCount[8 + 4 + 5 * 4 + 8] = char(0xFF);  // the glyph count's low byte
+  wrongCount[8 + 4 + 5 * 4 + 11] = char(0x7F);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"empty.bin", "", "damaged"},
+      {"text.bin", "not an atlas at all, just some words", "not a baked font atlas"},
+      {"cut.bin", bytes.substr(0, bytes.size() / 2), "damaged"},
+      {"longer.bin", bytes + "x", "damaged"},
+      {"version.bin", version, "format version 99"},
+      {"count.bin", wrongCount, "damaged"},
+  };
+  for (const auto& c : cases) {
+    std::string file = folder.Write(c.name, c.bytes);
+    error.clear();
+    EXPECT_EQ(FontAtlas::Load(file, error), nullptr) << c.name;
+    EXPECT_NE(error.find(file), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+  }
+  EXPECT_EQ(FontAtlas::Load(folder.path + "/none.bin", error), nullptr);
+  EXPECT_NE(error.find("none.bin"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/render/gl/ContentTexts.h"
+#include "engine/render/ContentTexts.h"
 
 #include <algorithm>
 #include <filesystem>
