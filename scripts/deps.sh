@@ -3,6 +3,9 @@
 FEAST_PACKAGES="build-essential cmake ninja-build pkg-config libglfw3-dev libgles-dev libegl-dev libopenal-dev
   libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri xdotool fonts-dejavu-core fonts-symbola python3-fonttools"
+# The web build (scripts/web) and its browser test.
+# (nodejs is emscripten's; npm, for the test's driver, comes with it or from apt.)
+FEAST_WEB_PACKAGES="emscripten chromium"
 
 feast_install_deps() {
   local missing=()
@@ -15,4 +18,9 @@ feast_install_deps() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+feast_install_npm() {
+  command -v npm >/dev/null && return 0
+  FEAST_PACKAGES=npm feast_install_deps
 }

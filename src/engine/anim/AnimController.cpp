@@ -61,9 +61,11 @@ class ControllerReader {
   }
 
   bool OnlyKeys(const json& j, const std::string& field, std::initializer_list<const char*> keys) {
-    for (auto& [key, v] : j.items())
+    for (auto& item : j.items()) {
+      const std::string& key = item.key();
       if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
         return Fail(field.empty() ? key : field + "." + key, "unknown field");
+    }
     return true;
   }
 

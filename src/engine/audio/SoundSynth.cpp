@@ -140,7 +140,8 @@ class RecipeReader {
   }
 
   void CheckKeys(const json& obj, const std::string& at, std::initializer_list<const char*> allowed) const {
-    for (const auto& [key, value] : obj.items()) {
+    for (const auto& item : obj.items()) {
+      const std::string& key = item.key();
       bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
       if (!known) Fail(Join(at, key), "unknown field");
     }

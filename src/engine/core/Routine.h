@@ -65,6 +65,7 @@ struct Routine {
 // co_await WaitSeconds(s): resumes on the first frame whose game time has
 // reached now + s (never in the same frame).
 struct WaitSeconds {
+  constexpr explicit WaitSeconds(float s) noexcept : seconds(s) {}  // spelled out for clang 14 (the web build)
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {RoutineWait::Kind::Seconds, seconds}; }

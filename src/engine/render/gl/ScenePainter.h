@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Assets.h"
@@ -72,7 +73,10 @@ class ScenePainter {
     std::string shape;
     int x, y, z;  // proportions in 1/128
     int segments;
-    auto operator<=>(const MeshKey&) const = default;
+    // (Not a defaulted <=>: the web build's standard library has no <=> for strings.)
+    bool operator<(const MeshKey& o) const {
+      return std::tie(shape, x, y, z, segments) < std::tie(o.shape, o.x, o.y, o.z, o.segments);
+    }
   };
   const GpuMesh& MeshFor(const std::string& shape, const Vec3& proportions, int segments);
   void Collect(World& world, const Camera& camera, int height);

@@ -1,0 +1,309 @@
+// The game in a web page (scripts/web builds it). The page's canvas shows it;
+// touch or the mouse plays it; progress is kept in the browser (IndexedDB).
+// The page's address may ask for a seeded bot run, like the simulator's:
+//   index.html?bot=good&seed=7&scene=1
+// which plays at full speed with a fixed frame delta and prints the same
+// "result:" line as feast-sim for the same scene, seed and bot. ?log=1 prints
+// the game's log to the console.
+//
+// For tests and tools the page exposes, read-only, what a player sees:
+// window.feast.view() (the foods on the table and where they are on the
+// page, the open request, the screens and buttons that are up) and
+// window.feast.stats() (the frame costs and the start-up times).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Bots.h"
+#include "app/Simulator.h"
+#include "engine/backend/desktop/OpenALAudioDevice.h"
+#include "engine/backend/web/WebCanvas.h"
+#include "engine/backend/web/WebStore.h"
+#include "engine/core/Log.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiInput.h"
+
+namespace {
+
+using engine::Log;
+
+// The page's address after the "?", as typed.
+EM_JS(char*, PageQuery, (), {
+  var text = location.search.substring(1);
+  var size = lengthBytesUTF8(text) + 1;
+  var out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
+
+std::string Decode(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(uint8_t(s[i + 1])) && std::isxdigit(uint8_t(s[i + 2]))) {
+      out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The simulator's arguments the page's address asks for: only bot, seed and
+// scene (and log); the simulator's own checks judge their values.
+bool QueryArgs(const std::string& query, std::vector<std::string>& args, std::string& error) {
+  std::stringstream ss(query);
+  std::string pair;
+  while (std::getline(ss, pair, '&')) {
+    if (pair.empty()) continue;
+    size_t eq = pair.find('=');
+    std::string key = Decode(pair.substr(0, eq)), value = eq == std::string::npos ? "" : Decode(pair.substr(eq + 1));
+    if (key == "bot" || key == "seed" || key == "scene") {
+      args.push_back("--" + key);
+      args.push_back(value);
+    } else if (key == "log") {
+      if (value != "0") args.push_back("--log");
+    } else {
+      error = "the page's address has \"" + key + "\", which the game does not know (it takes bot, seed, scene and log)";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Fixed(double v, int digits) {
+  std::ostringstream ss;
+  ss << std::fixed << std::setprecision(digits) << v;
+  return ss.str();
+}
+
+// Median and 95th percentile of some milliseconds.
+nlohmann::json Summary(std::vector<float> ms) {
+  if (ms.empty()) return {{"frames", 0}};
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return double(ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]); };
+  return {{"frames", ms.size()}, {"median", at(0.5)}, {"p95", at(0.95)}, {"max", double(ms.back())}};
+}
+
+class WebGame {
+ public:
+  bool Start();
+  void Frame(float dt, const engine::PointerState& pointer);
+  std::string View();
+  std::string Stats();
+
+ private:
+  void Draw();
+  void Mark(const char* name);
+  bool botRun() const { return !_options.bot.empty(); }
+
+  app::SimOptions _options;
+  std::unique_ptr<engine::WebCanvas> _canvas;
+  std::unique_ptr<engine::GlRenderer> _renderer;
+  std::unique_ptr<app::Session> _session;
+  bool _drawn = false, _interactive = false, _finished = false;
+  std::vector<float> _logicMs, _renderMs, _frameMs, _betweenMs;
+  double _lastFrameAt = -1;
+};
+
+void ShowError(const std::string& text) {
+  std::cerr << "feast: " << text << std::endl;
+  EM_ASM({ if (window.feastShowError) window.feastShowError(UTF8ToString($0)); }, text.c_str());
+}
+
+bool WebGame::Start() {
+  std::vector<std::string> args;
+  std::string error;
+  char* query = PageQuery();
+  bool ok = QueryArgs(query, args, error) && app::ParseSimArgs(args, _options, error);
+  std::free(query);
+  if (!ok) {
+    ShowError(error);
+    return false;
+  }
+  if (_options.log)
+    Log::SetSink([](const engine::LogLine& l) {
+      const char* tag = l.level == engine::LogLevel::Info ? "" : l.level == engine::LogLevel::Warning ? "warning: " : "error: ";
+      std::cout << "[" << std::setw(7) << Fixed(l.time, 2) << "] " << tag << l.text << std::endl;
+    });
+  else
+    Log::SetSink([](const engine::LogLine& l) {
+      if (l.level != engine::LogLevel::Info)
+        std::cerr << (l.level == engine::LogLevel::Warning ? "warning: " : "error: ") << l.text << std::endl;
+    });
+
+  _canvas = engine::WebCanvas::Open({}, error);
+  if (!_canvas) {
+    ShowError(error);
+    return false;
+  }
+  // A software GL (a browser without a graphics card, such as headless
+  // Chromium) draws every pixel on the processor: there the picture is drawn
+  // at the game's own size without smoothed edges, and the page scales it.
+  bool software = _canvas->softwareGraphics();
+  if (software) _canvas->LimitBufferPixels(int(engine::kScreenWidth * engine::kScreenHeight));
+  _renderer = engine::GlRenderer::Create(error, software ? 0 : engine::GlRenderer::kAutoSamples);
+  if (!_renderer) {
+    ShowError(error);
+    return false;
+  }
+  std::shared_ptr<const engine::FontAtlas> atlas = engine::FontAtlas::Load("/font-atlas.bin", error);
+  if (!atlas) Log::Error("texts cannot be drawn: " + error);
+  _renderer->SetFontAtlas(atlas);
+
+  // A bot's run starts fresh, as the simulator's does; a player's run keeps
+  // its progress in the browser.
+  if (!botRun()) {
+    _options.dataDir = engine::WebStore::kDataDir;
+    engine::WebStore::CopySavesToIndexedDB();
+  }
+  std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
+  if (!audio) Log::Warning("no sound in this browser: the game plays silently");
+  _session = std::make_unique<app::Session>(_options, std::move(audio));
+  if (!_session->ok()) {
+    ShowError("the game could not start (see the messages above)");
+    return false;
+  }
+  _canvas->Run([this](float dt, const engine::PointerState& pointer) { Frame(dt, pointer); });
+  return true;
+}
+
+void WebGame::Mark(const char* name) {
+  EM_ASM({ performance.mark(UTF8ToString($0)); }, name);
+}
+
+void WebGame::Draw() {
+  engine::GameArea a = _canvas->framebufferArea();
+  _renderer->Render(_session->world(), engine::Viewport{a.x, a.y, a.width, a.height}, _canvas->framebufferWidth(),
+                    _canvas->framebufferHeight());
+}
+
+void WebGame::Frame(float dt, const engine::PointerState& pointer) {
+  double started = emscripten_get_now();
+  if (_lastFrameAt >= 0) _betweenMs.push_back(float(started - _lastFrameAt));
+  _lastFrameAt = started;
+  if (botRun()) {
+    // As fast as the page allows, with the simulator's fixed delta: the run
+    // is the same whatever the machine.
+    while (!_finished && emscripten_get_now() - started < 40) {
+      if (_session->Finished()) {
+        _finished = true;
+        std::string line = _session->Result().Line();
+        std::cout << line << std::endl;
+        EM_ASM({ if (window.feastShowResult) window.feastShowResult(UTF8ToString($0)); }, line.c_str());
+        break;
+      }
+      _session->Frame(_options.dt);
+    }
+  } else {
+    _session->Frame(dt, pointer);
+  }
+  double stepped = emscripten_get_now();
+  Draw();
+  double drawn = emscripten_get_now();
+  if (!_drawn) {
+    _drawn = true;
+    Mark("feast-first-frame");
+  }
+  if (!_interactive && app::ScreenView::Look(_session->world()).startScreenUp) {
+    _interactive = true;
+    Mark("feast-interactive");
+  }
+  if (!botRun() && _logicMs.size() < 1000000) {
+    _logicMs.push_back(float(stepped - started));
+    _renderMs.push_back(float(drawn - stepped));
+    _frameMs.push_back(float(drawn - started));
+  }
+}
+
+std::string WebGame::View() {
+  engine::World& world = _session->world();
+  app::ScreenView v = app::ScreenView::Look(world);
+  engine::GameArea area = _canvas->cssArea();
+  auto css = [&](engine::Vec2 p) {
+    return nlohmann::json{{"x", area.x + p.x * float(area.width) / engine::kScreenWidth},
+                          {"y", area.y + p.y * float(area.height) / engine::kScreenHeight}};
+  };
+  nlohmann::json foods = nlohmann::json::array();
+  for (const auto& f : v.foods)
+    foods.push_back({{"name", f.name}, {"id", f.id}, {"treat", f.treat}, {"screen", {f.screen.x, f.screen.y}},
+                     {"canvas", css(f.screen)}});
+  // The buttons a tap at their centre would press, with their captions.
+  nlohmann::json buttons = nlohmann::json::array();
+  for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) {
+    engine::Vec2 at(b->transform().position());
+    if (engine::UiInput::ButtonAt(world, at) != b) continue;
+    std::string label;
+    if (auto* t = b->gameObject().GetComponentInChildren<engine::Text>()) label = t->text;
+    buttons.push_back({{"name", b->gameObject().name}, {"label", label}, {"screen", {at.x, at.y}}, {"canvas", css(at)}});
+  }
+  app::SimResult r = _session->Result();
+  nlohmann::json out = {{"time", world.time()},
+                        {"frames", world.frameCount()},
+                        {"scene", r.scene},
+                        {"state", r.state},
+                        {"caption", r.caption},
+                        {"startScreenUp", v.startScreenUp},
+                        {"startTap", {{"screen", {v.startTap.x, v.startTap.y}}, {"canvas", css(v.startTap)}}},
+                        {"resultScreenUp", v.resultScreenUp},
+                        {"request", v.request},
+                        {"foods", foods},
+                        {"buttons", buttons},
+                        {"hidden", _canvas->hidden()},
+                        {"finished", _finished}};
+  return out.dump();
+}
+
+std::string WebGame::Stats() {
+  nlohmann::json out = {{"logicMs", Summary(_logicMs)},
+                        {"renderMs", Summary(_renderMs)},
+                        {"frameMs", Summary(_frameMs)},
+                        {"betweenFramesMs", Summary(_betweenMs)},
+                        {"renderer", {{"samples", _renderer->samples()},
+                                      {"graphics", _canvas->graphicsName()},
+                                      {"width", _canvas->framebufferWidth()},
+                                      {"height", _canvas->framebufferHeight()}}}};
+  return out.dump();
+}
+
+WebGame* g_game = nullptr;  // lives as long as the page
+std::string g_reply;        // the last answer handed to the page
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* feast_view() {
+  g_reply = g_game ? g_game->View() : "null";
+  return g_reply.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* feast_stats() {
+  g_reply = g_game ? g_game->Stats() : "null";
+  return g_reply.c_str();
+}
+}
+
+int main() {
+  g_game = new WebGame();
+  if (!g_game->Start()) return 1;
+  EM_ASM({
+    // Copies of what the game shows; changing them changes nothing.
+    window.feast = Object.freeze({
+      view: function() { return JSON.parse(UTF8ToString(_feast_view())); },
+      stats: function() { return JSON.parse(UTF8ToString(_feast_stats())); },
+      savesPending: function() { return Module.feastSavesPending(); }
+    });
+    if (window.feastStarted) window.feastStarted();
+  });
+  return 0;
+}

@@ -1,0 +1,218 @@
+#include "engine/backend/web/WebCanvas.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+// The browser starts its audio suspended until the page is touched, and a
+// touch counts as the player's gesture only when it ends: resume the sound
+// then (the OpenAL context is emscripten's, over Web Audio).
+void UnlockAudio() {
+  EM_ASM({
+    if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state !== 'running')
+      AL.currentCtx.audioCtx.resume();
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<WebCanvas> WebCanvas::Open(const WebCanvasSettings& settings, std::string& error) {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = false;
+  attributes.depth = false;      // the renderer draws into its own framebuffer,
+  attributes.stencil = false;    // then copies the picture in
+  attributes.antialias = false;
+  attributes.premultipliedAlpha = false;
+  attributes.preserveDrawingBuffer = false;
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(settings.selector.c_str(), &attributes);
+  if (context <= 0) {
+    error = "this browser gives no WebGL2 context";
+    return nullptr;
+  }
+  emscripten_webgl_make_context_current(context);
+  std::unique_ptr<WebCanvas> c(new WebCanvas());
+  c->_settings = settings;
+  c->_context = int(context);
+  const char* target = c->_settings.selector.c_str();
+  emscripten_set_touchstart_callback(target, c.get(), true, OnTouch);
+  emscripten_set_touchmove_callback(target, c.get(), true, OnTouch);
+  emscripten_set_touchend_callback(target, c.get(), true, OnTouch);
+  emscripten_set_touchcancel_callback(target, c.get(), true, OnTouch);
+  emscripten_set_mousedown_callback(target, c.get(), true, OnMouse);
+  emscripten_set_mousemove_callback(target, c.get(), true, OnMouse);
+  // A release outside the canvas still ends the press.
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, c.get(), true, OnMouse);
+  emscripten_set_visibilitychange_callback(c.get(), true, OnVisibility);
+  EmscriptenVisibilityChangeEvent visibility;
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) c->_hidden = visibility.hidden;
+  c->FollowElementSize();
+  return c;
+}
+
+WebCanvas::~WebCanvas() {
+  emscripten_cancel_main_loop();
+  emscripten_html5_remove_all_event_listeners();
+  if (_context > 0) emscripten_webgl_destroy_context(_context);
+}
+
+std::string WebCanvas::graphicsName() const {
+  char* name = reinterpret_cast<char*>(EM_ASM_INT({
+    var gl = GL.currentContext.GLctx;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var text = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+  }));
+  std::string text = name ? name : "";
+  std::free(name);
+  return text;
+}
+
+bool WebCanvas::softwareGraphics() const {
+  std::string name = graphicsName();
+  for (const char* soft : {"SwiftShader", "llvmpipe", "softpipe", "Software"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+void WebCanvas::Run(FrameFn frame) {
+  _frame = std::move(frame);
+  // 0 frames a second: the browser's animation frames.
+  emscripten_set_main_loop_arg([](void* self) { static_cast<WebCanvas*>(self)->Tick(); }, this, 0, false);
+}
+
+void WebCanvas::FollowElementSize() {
+  emscripten_get_element_css_size(_settings.selector.c_str(), &_cssWidth, &_cssHeight);
+  double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 4.0);
+  if (_maxBufferPixels > 0 && _cssWidth * _cssHeight * ratio * ratio > _maxBufferPixels)
+    ratio = std::sqrt(_maxBufferPixels / std::max(1.0, _cssWidth * _cssHeight));
+  int width = std::max(1, int(std::lround(_cssWidth * ratio)));
+  int height = std::max(1, int(std::lround(_cssHeight * ratio)));
+  if (width != _bufferWidth || height != _bufferHeight) {
+    emscripten_set_canvas_element_size(_settings.selector.c_str(), width, height);
+    _bufferWidth = width;
+    _bufferHeight = height;
+  }
+}
+
+void WebCanvas::Tick() {
+  if (_hidden) {
+    _lastTick = -1;
+    return;
+  }
+  double now = emscripten_get_now();
+  float dt = _lastTick < 0 ? 1.0f / 60.0f : std::clamp(float((now - _lastTick) / 1000.0), 0.0f, _settings.maxDelta);
+  _lastTick = now;
+  FollowElementSize();
+  if (_frame) _frame(dt, NextPointer());
+}
+
+void WebCanvas::AddPress(bool down, Vec2 at) {
+  _cursor = at;
+  _presses.push_back(Press{down, at});
+}
+
+int WebCanvas::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+  auto* c = static_cast<WebCanvas*>(self);
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    Vec2 at(float(t.targetX), float(t.targetY));
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      // The first finger down is the pointer; a second one is ignored.
+      if (t.isChanged && c->_primaryTouch < 0) {
+        c->_primaryTouch = t.identifier;
+        c->AddPress(true, at);
+      }
+    } else if (t.identifier == c->_primaryTouch) {
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        c->_cursor = at;
+      } else if (t.isChanged) {  // end or cancel
+        c->_primaryTouch = -1;
+        c->AddPress(false, at);
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) UnlockAudio();
+      }
+    }
+  }
+  return true;  // no scrolling, zooming or mouse events made up from the touch
+}
+
+int WebCanvas::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+  auto* c = static_cast<WebCanvas*>(self);
+  Vec2 at(float(e->targetX), float(e->targetY));
+  if (type == EMSCRIPTEN_EVENT_MOUSEUP) {  // caught on the document: measure from the canvas
+    const char* selector = c->_settings.selector.c_str();
+    at = Vec2(float(e->clientX - EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().left; }, selector)),
+              float(e->clientY - EM_ASM_DOUBLE({ return document.querySelector(UTF8ToString($0)).getBoundingClientRect().top; }, selector)));
+  }
+  if (c->_primaryTouch >= 0) return true;  // a finger is the pointer now
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0 && !c->_mouseDown) {
+    c->_mouseDown = true;
+    c->AddPress(true, at);
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0 && c->_mouseDown) {
+    c->_mouseDown = false;
+    c->AddPress(false, at);
+    UnlockAudio();
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    c->_cursor = at;
+  }
+  return type != EMSCRIPTEN_EVENT_MOUSEUP;  // leave the page's own releases alone
+}
+
+int WebCanvas::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+  auto* c = static_cast<WebCanvas*>(self);
+  c->_hidden = e->hidden;
+  if (c->_hidden) {
+    // Nothing stays held while nobody looks.
+    c->_primaryTouch = -1;
+    c->_mouseDown = false;
+    if (c->_pressed) c->_presses.push_back(Press{false, c->_cursor});
+  }
+  return false;
+}
+
+PointerState WebCanvas::NextPointer() {
+  GameArea area = cssArea();
+  auto clamped = [](Vec2 p) { return glm::clamp(p, Vec2(0), Vec2(kScreenWidth, kScreenHeight)); };
+  Vec2 point(0);
+  if (area.width > 0) {
+    ToGamePoint(area, _cursor, point);
+    _lastGamePoint = clamped(point);
+  }
+  PointerState p;
+  // One edge a frame: a tap quicker than a frame still shows the game a
+  // press in one frame and the release in the next.
+  while (!_presses.empty()) {
+    struct Press e = _presses.front();
+    _presses.pop_front();
+    bool inside = ToGamePoint(area, e.at, point);
+    if (e.down && !_pressed && inside) {
+      p.down = true;
+      _pressed = true;
+    } else if (!e.down && _pressed) {
+      p.up = true;
+      _pressed = false;
+    } else {
+      continue;  // a press on the bars, or a release the game never saw pressed
+    }
+    _lastGamePoint = clamped(point);
+    break;
+  }
+  p.held = _pressed;
+  p.position = _lastGamePoint;
+  return p;
+}
+
+}  // namespace engine

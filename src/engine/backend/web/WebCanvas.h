@@ -1,0 +1,89 @@
+// The web platform: the page's canvas with a WebGL2 (OpenGL ES 3.0) context,
+// the first finger or the left mouse button as the game's pointer, and the
+// frame loop, which belongs to the browser: it calls the frame callback from
+// its animation frames. The canvas's drawing buffer follows the element's
+// size at the device's pixel ratio; the 540x960 game screen is letterboxed
+// inside it at 9:16 as on the desktop. While the tab is hidden no frame
+// runs, and the first frame after it shows again advances the game by one
+// ordinary frame, so no time passes for the game while nobody looks.
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/backend/desktop/GameArea.h"
+#include "engine/core/World.h"
+
+struct EmscriptenTouchEvent;
+struct EmscriptenMouseEvent;
+struct EmscriptenVisibilityChangeEvent;
+
+namespace engine {
+
+struct WebCanvasSettings {
+  std::string selector = "#canvas";
+  float maxDelta = 0.1f;  // a stall (a busy phone) counts as this much
+};
+
+class WebCanvas {
+ public:
+  // nullptr and an error when the browser gives no WebGL2 context.
+  static std::unique_ptr<WebCanvas> Open(const WebCanvasSettings& settings, std::string& error);
+  ~WebCanvas();
+  WebCanvas(const WebCanvas&) = delete;
+  WebCanvas& operator=(const WebCanvas&) = delete;
+
+  // The frame callback, with the frame's delta and pointer. Run returns at
+  // once: the browser calls the callback from then on, for the page's life.
+  using FrameFn = std::function<void(float deltaTime, const PointerState& pointer)>;
+  void Run(FrameFn frame);
+
+  // The game area in drawing-buffer pixels and the buffer's size, updated
+  // before each frame.
+  GameArea framebufferArea() const { return FitGameArea(_bufferWidth, _bufferHeight); }
+  int framebufferWidth() const { return _bufferWidth; }
+  int framebufferHeight() const { return _bufferHeight; }
+  // The game area in CSS pixels of the canvas element.
+  GameArea cssArea() const { return FitGameArea(int(_cssWidth), int(_cssHeight)); }
+  bool hidden() const { return _hidden; }
+  // The graphics card's own name where the browser tells it ("WebKit WebGL"
+  // hides it otherwise), and whether it is a software GL, which draws every
+  // pixel on the processor.
+  std::string graphicsName() const;
+  bool softwareGraphics() const;
+  // At most this many pixels in the drawing buffer (0: no limit); the page
+  // scales the picture up to the element's size.
+  void LimitBufferPixels(int pixels) { _maxBufferPixels = pixels; }
+
+ private:
+  struct Press {
+    bool down;
+    Vec2 at;  // CSS pixels of the canvas
+  };
+  WebCanvas() = default;
+  void Tick();
+  void FollowElementSize();
+  PointerState NextPointer();
+  void AddPress(bool down, Vec2 at);
+  static int OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+  static int OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+  static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+
+  WebCanvasSettings _settings;
+  int _context = 0;
+  FrameFn _frame;
+  double _lastTick = -1;  // ms; -1: the next frame is a first one
+  bool _hidden = false;
+  double _cssWidth = 0, _cssHeight = 0;
+  int _bufferWidth = 0, _bufferHeight = 0;
+  int _maxBufferPixels = 0;
+  std::deque<Press> _presses;        // edges not yet handed to the game
+  bool _pressed = false;              // the game saw a press not yet released
+  long _primaryTouch = -1;            // the finger that is the pointer; -1: none
+  bool _mouseDown = false;
+  Vec2 _cursor{0, 0};  // CSS pixels of the canvas
+  Vec2 _lastGamePoint{kScreenWidth / 2, kScreenHeight / 2};
+};
+
+}  // namespace engine
