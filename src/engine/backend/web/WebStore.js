@@ -6,13 +6,61 @@ Module['preRun'].push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('feast-save');
-  FS.syncfs(true, function (error) {
-    // Whatever could not be read stays out; the game starts from the defaults
-    // for it, and the next save puts a good copy back.
-    if (error) console.warn('warning: saved data in IndexedDB is unreadable (' + error + '); starting from the defaults');
-    removeRunDependency('feast-save');
+  var warned = false;
+  function warn(text) {
+    if (!warned) console.warn('warning: ' + text + '; starting from the defaults');
+    warned = true;
+  }
+  feastDropDamagedEntries('/save', warn, function () {
+    FS.syncfs(true, function (error) {
+      // Whatever could not be read stays out; the game starts from the
+      // defaults for it, and the next save puts a good copy back.
+      if (error) warn('saved data in IndexedDB is unreadable (' + error + ')');
+      removeRunDependency('feast-save');
+    });
   });
 });
+
+// The folder's IndexedDB database holds one record per file or folder
+// ({timestamp, mode, contents}). A record that is not one (another program's
+// write, a browser's damage) would stop the whole folder from loading: such
+// a record is taken out first, with a warning naming it.
+function feastDropDamagedEntries(folder, warn, done) {
+  var request;
+  try {
+    request = indexedDB.open(folder);
+  } catch (e) {
+    return done();
+  }
+  request.onerror = function () { done(); };
+  request.onupgradeneeded = function () {};  // a first run: IDBFS makes its store
+  request.onsuccess = function () {
+    var db = request.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) {
+      db.close();
+      return done();
+    }
+    var tx = db.transaction(['FILE_DATA'], 'readwrite');
+    var cursor = tx.objectStore('FILE_DATA').openCursor();
+    cursor.onsuccess = function () {
+      var at = cursor.result;
+      if (!at) return;
+      var entry = at.value;
+      var ok = entry && typeof entry === 'object' && entry.timestamp instanceof Date && !isNaN(entry.timestamp) &&
+               typeof entry.mode === 'number' &&
+               (FS.isDir(entry.mode) || (FS.isFile(entry.mode) && ArrayBuffer.isView(entry.contents)));
+      if (!ok) {
+        warn('saved data in IndexedDB entry ' + at.key + ' is unreadable');
+        at.delete();
+      }
+      at.continue();
+    };
+    tx.oncomplete = tx.onerror = tx.onabort = function () {
+      db.close();
+      done();
+    };
+  };
+}
 
 // One copy to IndexedDB at a time: a save during a copy asks for one more.
 var feastSaving = { busy: false, again: false };

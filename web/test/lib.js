@@ -1,0 +1,75 @@
+// What the browser tests share: a static server for build-web/, Debian's
+// chromium as an emulated phone, and taps on what the page shows.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '..', '..');
+const buildDir = process.env.FEAST_WEB_DIR || path.join(root, 'build-web');
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+
+// Serves build-web/ on a free port of 127.0.0.1.
+function serve() {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(buildDir, path.normalize(name));
+    if (!file.startsWith(buildDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// A phone: 390x844 CSS pixels at three device pixels each, with touch.
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// Audio waits for the player's first touch, as on a phone.
+const args = ['--autoplay-policy=user-gesture-required', '--enable-unsafe-swiftshader'];
+
+function launch() {
+  return chromium.launch({ executablePath: chromiumPath, headless: true, args });
+}
+// A context that keeps its IndexedDB across reloads and pages.
+function launchPersistent(profileDir) {
+  return chromium.launchPersistentContext(profileDir, { executablePath: chromiumPath, headless: true, args, ...phone });
+}
+
+// Collects the page's console lines.
+function record(page) {
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push('pageerror: ' + e.message));
+  return lines;
+}
+
+async function open(page, url, timeout = 30000) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.feast && window.feast.view(), null, { timeout });
+}
+
+const view = (page) => page.evaluate(() => window.feast.view());
+
+// A real touch tap at a point of the canvas (CSS pixels).
+async function tapCanvas(page, point) {
+  const box = await page.locator('#canvas').boundingBox();
+  await page.touchscreen.tap(box.x + point.x, box.y + point.y);
+}
+
+async function waitFor(page, what, test, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await view(page);
+    if (test(v)) return v;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what + '; the page shows ' + JSON.stringify(v));
+    await page.waitForTimeout(100);
+  }
+}
+
+module.exports = { root, buildDir, serve, phone, launch, launchPersistent, record, open, view, tapCanvas, waitFor };
