@@ -31,6 +31,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiInput.h"
+#include "game/core/GameManager.h"
+#include "game/eater/PlayerControllerV2.h"
+#include "game/ui/UIController.h"
 
 namespace {
 
@@ -106,6 +109,7 @@ class WebGame {
  private:
   void Draw();
   void Mark(const char* name);
+  bool StartTapWorks();
   bool botRun() const { return !_options.bot.empty(); }
 
   app::SimOptions _options;
@@ -175,12 +179,23 @@ bool WebGame::Start() {
     ShowError("the game could not start (see the messages above)");
     return false;
   }
+  Mark("feast-started");
   _canvas->Run([this](float dt, const engine::PointerState& pointer) { Frame(dt, pointer); });
   return true;
 }
 
 void WebGame::Mark(const char* name) {
   EM_ASM({ performance.mark(UTF8ToString($0)); }, name);
+}
+
+bool WebGame::StartTapWorks() {
+  game::GameManager* gm = game::GameManager::Instance.Get();
+  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
+  if (!ui || gm->isStart || !ui->startUI || !ui->startUI->gameObject().activeInHierarchy()) return false;
+  engine::Button* b = engine::UiInput::ButtonAt(_session->world(), app::ScreenView::Look(_session->world()).startTap);
+  for (engine::Transform* up = b ? &b->transform() : nullptr; up; up = up->parent())
+    if (up == &ui->startUI->transform()) return true;
+  return false;
 }
 
 void WebGame::Draw() {
@@ -216,7 +231,9 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
     _drawn = true;
     Mark("feast-first-frame");
   }
-  if (!_interactive && app::ScreenView::Look(_session->world()).startScreenUp) {
+  // Interactive: a tap now would start the level (the start screen's button
+  // is under the start point and takes it).
+  if (!_interactive && StartTapWorks()) {
     _interactive = true;
     Mark("feast-interactive");
   }
@@ -254,6 +271,7 @@ std::string WebGame::View() {
                         {"scene", r.scene},
                         {"state", r.state},
                         {"caption", r.caption},
+                        {"eaten", game::PlayerControllerV2::Instance ? game::PlayerControllerV2::Instance->bitten : 0},
                         {"startScreenUp", v.startScreenUp},
                         {"startTap", {{"screen", {v.startTap.x, v.startTap.y}}, {"canvas", css(v.startTap)}}},
                         {"resultScreenUp", v.resultScreenUp},
@@ -294,6 +312,7 @@ EMSCRIPTEN_KEEPALIVE const char* feast_stats() {
 }
 
 int main() {
+  EM_ASM({ performance.mark('feast-main'); });
   g_game = new WebGame();
   if (!g_game->Start()) return 1;
   EM_ASM({

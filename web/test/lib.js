@@ -72,4 +72,25 @@ async function waitFor(page, what, test, timeoutMs) {
   }
 }
 
-module.exports = { root, buildDir, serve, phone, launch, launchPersistent, record, open, view, tapCanvas, waitFor };
+// Plays level 1 as a player: the food the open request names, tapped where
+// it is on the page, then a wait until the streamer has taken it.
+async function playLevel(page, onFirstBite) {
+  let bites = 0;
+  const until = Date.now() + 120000;
+  for (;;) {
+    const v = await view(page);
+    if (v.resultScreenUp) return v;
+    if (Date.now() > until) throw new Error('level 1 did not end in 2 minutes: ' + JSON.stringify(v));
+    const food = v.request && v.foods.find((f) => f.name === v.request);
+    if (!food) {
+      await page.waitForTimeout(100);
+      continue;
+    }
+    await tapCanvas(page, food.canvas);
+    await waitFor(page, 'the streamer to take the ' + food.name,
+                    (w) => w.resultScreenUp || !w.foods.some((f) => f.id === food.id), 8000).catch(() => {});
+    if (++bites === 1 && onFirstBite) await onFirstBite();
+  }
+}
+
+module.exports = { playLevel, root, buildDir, serve, phone, launch, launchPersistent, record, open, view, tapCanvas, waitFor };

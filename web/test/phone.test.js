@@ -18,27 +18,6 @@ function check(what, ok, detail) {
   console.log('ok: ' + what);
 }
 
-// Plays level 1 as a player: the food the open request names, tapped where
-// it is on the page, then a wait until the streamer has taken it.
-async function playLevel(page, onFirstBite) {
-  let bites = 0;
-  const until = Date.now() + 120000;
-  for (;;) {
-    const v = await t.view(page);
-    if (v.resultScreenUp) return v;
-    if (Date.now() > until) throw new Error('level 1 did not end in 2 minutes: ' + JSON.stringify(v));
-    const food = v.request && v.foods.find((f) => f.name === v.request);
-    if (!food) {
-      await page.waitForTimeout(100);
-      continue;
-    }
-    await t.tapCanvas(page, food.canvas);
-    await t.waitFor(page, 'the streamer to take the ' + food.name,
-                    (w) => w.resultScreenUp || !w.foods.some((f) => f.id === food.id), 8000).catch(() => {});
-    if (++bites === 1 && onFirstBite) await onFirstBite();
-  }
-}
-
 async function setHidden(page, hidden) {
   await page.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { value: h, configurable: true });
@@ -76,6 +55,12 @@ async function playerRun(url) {
         this.suspend();
       }
     };
+    // The phone's vibration motor, counted.
+    window.feastVibrations = [];
+    Object.defineProperty(navigator, 'vibrate', {
+      configurable: true,
+      value: (pattern) => window.feastVibrations.push(pattern) > 0,
+    });
   });
   try {
     const page = context.pages()[0] || (await context.newPage());
@@ -90,9 +75,12 @@ async function playerRun(url) {
     check('the sound starts with the first touch', audioBefore === 'suspended' && audioAfter === 'running',
           `before ${audioBefore}, after ${audioAfter}`);
 
-    v = await playLevel(page, () => hideAndShow(page));
+    v = await t.playLevel(page, () => hideAndShow(page));
     v = await t.waitFor(page, 'the completed screen', (w) => w.state === 'completed' && w.buttons.some((b) => b.label === 'NEXT'), 15000);
     check('level 1 is completed by touch', v.caption === 'Level 1', JSON.stringify(v));
+    const vibrations = await page.evaluate(() => window.feastVibrations);
+    check('each food taken gives one short vibration', vibrations.length === v.eaten && vibrations.every((ms) => ms === 20),
+          `vibrations ${JSON.stringify(vibrations)} for ${v.eaten} foods`);
     const stats = await page.evaluate(() => window.feast.stats());
     console.log('frame cost over level 1 (ms, median / 95th percentile): logic ' +
                 `${stats.logicMs.median} / ${stats.logicMs.p95}, rendering ${stats.renderMs.median} / ${stats.renderMs.p95}, ` +
