@@ -33,6 +33,7 @@
 #include "engine/ui/UiInput.h"
 #include "game/core/GameManager.h"
 #include "game/eater/PlayerControllerV2.h"
+#include "game/ui/SettingsToggles.h"
 #include "game/ui/UIController.h"
 
 namespace {
@@ -278,6 +279,8 @@ std::string WebGame::View() {
                         {"request", v.request},
                         {"foods", foods},
                         {"buttons", buttons},
+                        {"sound", world.store().GetInt(game::SettingsToggles::kSoundKey, 1) != 0},
+                        {"haptics", world.store().GetInt(game::SettingsToggles::kHapticsKey, 1) != 0},
                         {"hidden", _canvas->hidden()},
                         {"finished", _finished}};
   return out.dump();

@@ -94,6 +94,13 @@ async function playerRun(url) {
     await page.waitForFunction(() => window.feast && window.feast.view(), null, { timeout: 30000 });
     v = await t.waitFor(page, 'the start screen after the reload', (w) => w.startScreenUp, 30000);
     check('a reload resumes at the level reached', v.scene === 2 && v.caption === 'Level 2', JSON.stringify(v));
+    await t.tapCanvas(page, v.buttons.find((b) => b.name === 'Haptics').canvas);
+    await t.waitFor(page, 'haptics off', (w) => !w.haptics, 5000);
+    await page.waitForFunction(() => !window.feast.savesPending(), null, { timeout: 10000 });
+    await page.reload();
+    await page.waitForFunction(() => window.feast && window.feast.view(), null, { timeout: 30000 });
+    v = await t.waitFor(page, 'the start screen after the reload', (w) => w.startScreenUp, 30000);
+    check('the haptics switch survives a reload', !v.haptics && v.sound && v.scene === 2, JSON.stringify(v));
 
     // A damaged saved entry: the game starts from the defaults with one warning.
     const corruptions = [
