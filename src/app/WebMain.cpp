@@ -20,10 +20,11 @@
 #include <sstream>
 
 #include "app/Bots.h"
+#include "app/App.h"
 #include "app/Simulator.h"
 #include "engine/backend/desktop/OpenALAudioDevice.h"
 #include "engine/backend/web/WebCanvas.h"
-#include "engine/backend/web/WebStore.h"
+#include "engine/backend/web/WebPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -116,7 +117,7 @@ class WebGame {
   app::SimOptions _options;
   std::unique_ptr<engine::WebCanvas> _canvas;
   std::unique_ptr<engine::GlRenderer> _renderer;
-  std::unique_ptr<app::Session> _session;
+  std::unique_ptr<app::App> _game;
   bool _drawn = false, _interactive = false, _finished = false;
   std::vector<float> _logicMs, _renderMs, _frameMs, _betweenMs;
   double _lastFrameAt = -1;
@@ -137,16 +138,7 @@ bool WebGame::Start() {
     ShowError(error);
     return false;
   }
-  if (_options.log)
-    Log::SetSink([](const engine::LogLine& l) {
-      const char* tag = l.level == engine::LogLevel::Info ? "" : l.level == engine::LogLevel::Warning ? "warning: " : "error: ";
-      std::cout << "[" << std::setw(7) << Fixed(l.time, 2) << "] " << tag << l.text << std::endl;
-    });
-  else
-    Log::SetSink([](const engine::LogLine& l) {
-      if (l.level != engine::LogLevel::Info)
-        std::cerr << (l.level == engine::LogLevel::Warning ? "warning: " : "error: ") << l.text << std::endl;
-    });
+  app::EchoLog(_options.log, &std::cout, &std::cerr);
 
   _canvas = engine::WebCanvas::Open({}, error);
   if (!_canvas) {
@@ -167,17 +159,19 @@ bool WebGame::Start() {
   if (!atlas) Log::Error("texts cannot be drawn: " + error);
   _renderer->SetFontAtlas(atlas);
 
-  // A bot's run starts fresh, as the simulator's does; a player's run keeps
-  // its progress in the browser.
-  if (!botRun()) {
-    _options.dataDir = engine::WebStore::kDataDir;
-    engine::WebStore::CopySavesToIndexedDB();
-  }
-  std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
-  if (!audio) Log::Warning("no sound in this browser: the game plays silently");
-  _session = std::make_unique<app::Session>(_options, std::move(audio));
-  if (!_session->ok()) {
-    ShowError("the game could not start (see the messages above)");
+  // A bot's run starts fresh, as the simulator's does, and ends with the
+  // simulator's report (the result line and the run's fingerprint); a
+  // player's run keeps its progress in the browser.
+  if (botRun()) _options.hash = true;
+  else _options.dataDir = engine::WebPlatform::kDataDir;
+  app::AppConfig config;
+  config.options = _options;
+  config.platform = std::make_unique<engine::WebPlatform>();
+  config.audio = engine::OpenALAudioDevice::Create();
+  if (!config.audio) Log::Warning("no sound in this browser: the game plays silently");
+  _game = app::App::Init(std::move(config), error);
+  if (!_game) {
+    ShowError(error);
     return false;
   }
   Mark("feast-started");
@@ -193,7 +187,7 @@ bool WebGame::StartTapWorks() {
   game::GameManager* gm = game::GameManager::Instance.Get();
   game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
   if (!ui || gm->isStart || !ui->startUI || !ui->startUI->gameObject().activeInHierarchy()) return false;
-  engine::Button* b = engine::UiInput::ButtonAt(_session->world(), app::ScreenView::Look(_session->world()).startTap);
+  engine::Button* b = engine::UiInput::ButtonAt(_game->world(), app::ScreenView::Look(_game->world()).startTap);
   for (engine::Transform* up = b ? &b->transform() : nullptr; up; up = up->parent())
     if (up == &ui->startUI->transform()) return true;
   return false;
@@ -201,7 +195,7 @@ bool WebGame::StartTapWorks() {
 
 void WebGame::Draw() {
   engine::GameArea a = _canvas->framebufferArea();
-  _renderer->Render(_session->world(), engine::Viewport{a.x, a.y, a.width, a.height}, _canvas->framebufferWidth(),
+  _renderer->Render(_game->world(), engine::Viewport{a.x, a.y, a.width, a.height}, _canvas->framebufferWidth(),
                     _canvas->framebufferHeight());
 }
 
@@ -213,17 +207,17 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
     // As fast as the page allows, with the simulator's fixed delta: the run
     // is the same whatever the machine.
     while (!_finished && emscripten_get_now() - started < 40) {
-      if (_session->Finished()) {
+      if (_game->Finished()) {
         _finished = true;
-        std::string line = _session->Result().Line();
-        std::cout << line << std::endl;
-        EM_ASM({ if (window.feastShowResult) window.feastShowResult(UTF8ToString($0)); }, line.c_str());
+        std::string report = _game->Report();
+        std::cout << report << std::endl;
+        EM_ASM({ if (window.feastShowResult) window.feastShowResult(UTF8ToString($0)); }, report.c_str());
         break;
       }
-      _session->Frame(_options.dt);
+      _game->Frame(_options.dt);
     }
   } else {
-    _session->Frame(dt, pointer);
+    _game->Frame(dt, pointer);
   }
   double stepped = emscripten_get_now();
   Draw();
@@ -246,7 +240,7 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
 }
 
 std::string WebGame::View() {
-  engine::World& world = _session->world();
+  engine::World& world = _game->world();
   app::ScreenView v = app::ScreenView::Look(world);
   engine::GameArea area = _canvas->cssArea();
   auto css = [&](engine::Vec2 p) {
@@ -266,7 +260,7 @@ std::string WebGame::View() {
     if (auto* t = b->gameObject().GetComponentInChildren<engine::Text>()) label = t->text;
     buttons.push_back({{"name", b->gameObject().name}, {"label", label}, {"screen", {at.x, at.y}}, {"canvas", css(at)}});
   }
-  app::SimResult r = _session->Result();
+  app::SimResult r = _game->Result();
   nlohmann::json out = {{"time", world.time()},
                         {"frames", world.frameCount()},
                         {"scene", r.scene},

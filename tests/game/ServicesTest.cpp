@@ -296,21 +296,6 @@ TEST(Store, AWriteThatCannotHappenSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(test::TestWorld::CountLog("could not save"), 1);
 }
 
-TEST(Store, ThePlatformHearsOfEverySaveThatHappenedAndOfNoOther) {
-  test::TempDir data;
-  std::vector<std::string> saved;
-  Store::SetOnSaved([&saved](const std::string& path) { saved.push_back(path); });
-  Store good(data.path + "/store.json"), bad(data.path + "/missing-folder/store.json");
-  good.SetInt("Level", 2);
-  good.Save();
-  good.Save();
-  bad.SetInt("Level", 2);
-  bad.Save();
-  Store::SetOnSaved(nullptr);
-  good.Save();
-  EXPECT_EQ(saved, (std::vector<std::string>{data.path + "/store.json", data.path + "/store.json"}));
-}
-
 // ---- advertising key ----
 
 TEST(AdvertisingKey, ComesFromTheSettingsAndIsNeverWrittenOut) {

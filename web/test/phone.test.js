@@ -139,15 +139,17 @@ async function playerRun(url) {
 async function botRun(base, browser) {
   const seed = 7, scene = 1;
   const sim = process.env.FEAST_SIM || path.join(t.root, 'build/release/feast-sim');
-  const expected = execFileSync(sim, ['--scene', String(scene), '--bot', 'good', '--seed', String(seed)], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
-    .split('\n').find((l) => l.startsWith('result:'));
+  const report = (lines) => lines.filter((l) => /^(result|hash): /.test(l)).join('\n');
+  const expected = report(execFileSync(sim, ['--scene', String(scene), '--bot', 'good', '--seed', String(seed), '--hash'],
+                                       { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).split('\n'));
   const context = await browser.newContext(t.phone);
   const page = await context.newPage();
   const lines = t.record(page);
   await t.open(page, `${base}?bot=good&seed=${seed}&scene=${scene}`);
   await page.waitForFunction(() => window.feast.view().finished, null, { timeout: 120000 });
-  const got = lines.find((l) => l.startsWith('result:'));
-  check('the page\'s bot gives feast-sim\'s result line', got === expected, `page: ${got}\nfeast-sim: ${expected}`);
+  const got = report(lines);
+  check('the page\'s bot gives feast-sim\'s result line and fingerprint', /^result: .*\nhash: \S+$/.test(got) && got === expected,
+        `page:\n${got}\nfeast-sim:\n${expected}`);
   console.log(got);
   await context.close();
 }

@@ -4,7 +4,6 @@
 // old one), so a game killed right after a write keeps the new value and
 // never finds half a file.
 #pragma once
-#include <functional>
 #include <map>
 #include <string>
 
@@ -25,10 +24,6 @@ class Store {
   // Writes the file now. False (with a warning in the log) when it could not.
   bool Save();
   const std::string& path() const { return _path; }
-  // Told after every successful Save, with the file's path: a platform whose
-  // files live in memory until copied out (the web build's IndexedDB folder)
-  // makes the write durable there.
-  static void SetOnSaved(std::function<void(const std::string& path)> onSaved);
 
  private:
   void LoadFile();
