@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/kits/Fracture.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiInput.h"
@@ -14,6 +15,7 @@ void RegisterEngineComponents() {
   RegisterPhysicsComponents();
   RegisterUiComponents();
   RegisterAnimComponents();
+  RegisterKitComponents();
 }
 
 }  // namespace engine

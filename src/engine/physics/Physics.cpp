@@ -2,16 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
-static constexpr Vec3 kGravity{0, -9.81f, 0};
+namespace {
+constexpr float kSlop = 0.004f;            // overlap left alone, and the look-ahead of discrete bodies
+constexpr float kTouch = 0.005f;           // closer than this counts as touching for the callbacks
+constexpr float kBounceThreshold = 1.0f;   // slower hits do not bounce
+constexpr float kPushBack = 0.2f;          // share of an overlap removed each step
+constexpr float kMaxPushSpeed = 1.0f;      // fastest an overlap is pushed apart
+constexpr int kVelocityIterations = 20;
+constexpr int kPushIterations = 5;
+constexpr float kSleepSpeed = 0.03f;
+constexpr float kSleepSpin = 0.1f;
+constexpr float kSleepAfter = 0.5f;        // seconds of stillness before a body sleeps
+}  // namespace
 
-// ---- shapes ----
+// ---- shapes of the colliders ----
 
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
@@ -21,133 +32,168 @@ Rigidbody* Collider::attachedRigidbody() const {
 void Collider::OnEnable() { world().physics().Register(this); }
 void Collider::OnDisable() { world().physics().Unregister(this); }
 
+bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
+  return RaycastShape(ray, WorldShape(), maxDistance, hit);
+}
+
+Vec3 Collider::ClosestPoint(const Vec3& world) const { return ClosestPointOnShape(WorldShape(), world); }
+
+static glm::mat3 AxesOf(const Transform& t) { return glm::mat3_cast(t.rotation()); }
+
 float SphereCollider::WorldRadius() const {
   Vec3 s = glm::abs(transform().lossyScale());
   return radius * std::max({s.x, s.y, s.z});
 }
-
-static bool RaySphere(const Ray& ray, const Vec3& c, float r, float maxDistance, RaycastHit& hit) {
-  Vec3 oc = ray.origin - c;
-  float b = glm::dot(oc, ray.direction);
-  float cc = glm::dot(oc, oc) - r * r;
-  float disc = b * b - cc;
-  if (disc < 0) return false;
-  float s = std::sqrt(disc);
-  float t = -b - s;
-  if (t < 0) t = -b + s;
-  if (t < 0 || t > maxDistance) return false;
-  hit.distance = t;
-  hit.point = ray.origin + ray.direction * t;
-  hit.normal = glm::normalize(hit.point - c);
-  return true;
-}
-
-bool SphereCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
-  return RaySphere(ray, WorldCenter(), WorldRadius(), maxDistance, hit);
-}
-
-bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
-  // Slab test in the box's local space (scale included), distances back in world units.
-  Mat4 toLocal = glm::inverse(transform().localToWorldMatrix());
-  Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1)) - center;
-  Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0));
-  Vec3 half = size * 0.5f;
-  float tmin = -1e30f, tmax = 1e30f;
-  int axis = 0;
-  float sign = 1;
-  for (int i = 0; i < 3; ++i) {
-    if (std::fabs(d[i]) < 1e-9f) {
-      if (o[i] < -half[i] || o[i] > half[i]) return false;
-      continue;
-    }
-    float t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
-    float s = -1;
-    if (t1 > t2) {
-      std::swap(t1, t2);
-      s = 1;
-    }
-    if (t1 > tmin) {
-      tmin = t1;
-      axis = i;
-      sign = s;
-    }
-    tmax = std::min(tmax, t2);
-    if (tmin > tmax) return false;
-  }
-  float t = tmin >= 0 ? tmin : tmax;
-  if (t < 0) return false;
-  // Local t is in units of the world ray's direction, so it is a world distance.
-  if (t > maxDistance) return false;
-  hit.distance = t;
-  hit.point = ray.origin + ray.direction * t;
-  Vec3 n(0);
-  n[axis] = sign;
-  hit.normal = glm::normalize(transform().rotation() * n);
-  return true;
-}
-
 float SphereCollider::HalfHeight() const { return WorldRadius(); }
+Shape SphereCollider::WorldShape() const {
+  Shape s;
+  s.kind = Shape::Kind::Sphere;
+  s.center = WorldCenter();
+  s.axes = AxesOf(transform());
+  s.radius = WorldRadius();
+  return s;
+}
+
+static Shape BoxShape(const Transform& t, const Vec3& localCenter, const Vec3& size) {
+  Shape s;
+  s.kind = Shape::Kind::Box;
+  s.center = t.TransformPoint(localCenter);
+  s.axes = AxesOf(t);
+  s.half = glm::abs(size * t.lossyScale()) * 0.5f;
+  return s;
+}
+
 float BoxCollider::HalfHeight() const { return size.y * 0.5f * std::fabs(transform().lossyScale().y); }
-float CapsuleCollider::HalfHeight() const { return height * 0.5f * std::fabs(transform().lossyScale().y); }
-
 float BoxCollider::BoundingRadius() const { return glm::length(size * glm::abs(transform().lossyScale())) * 0.5f; }
-
+Shape BoxCollider::WorldShape() const { return BoxShape(transform(), center, size); }
 bool BoxCollider::Contains(const Vec3& world) const {
   Vec3 p = transform().InverseTransformPoint(world) - center;
   Vec3 h = size * 0.5f;
   return std::fabs(p.x) <= h.x && std::fabs(p.y) <= h.y && std::fabs(p.z) <= h.z;
 }
 
-bool CapsuleCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
-  // Sample the capsule as the nearest of its end spheres and a swept core.
-  Vec3 s = glm::abs(transform().lossyScale());
-  float r = radius * std::max(s.x, s.z);
-  float half = std::max(0.0f, height * 0.5f * s.y - r);
-  Vec3 c = WorldCenter();
-  Vec3 axis = transform().up();
-  Vec3 a = c - axis * half, b = c + axis * half;
-  bool any = false;
-  RaycastHit best;
-  best.distance = maxDistance;
-  RaycastHit h;
-  if (RaySphere(ray, a, r, best.distance, h)) { best = h; any = true; }
-  if (RaySphere(ray, b, r, best.distance, h)) { best = h; any = true; }
-  // Infinite cylinder around the axis, limited to the segment.
-  Vec3 d = ray.direction - axis * glm::dot(ray.direction, axis);
-  Vec3 o = (ray.origin - a) - axis * glm::dot(ray.origin - a, axis);
-  float A = glm::dot(d, d), B = 2 * glm::dot(o, d), C = glm::dot(o, o) - r * r;
-  float disc = B * B - 4 * A * C;
-  if (A > 1e-9f && disc >= 0) {
-    float t = (-B - std::sqrt(disc)) / (2 * A);
-    if (t >= 0 && t < best.distance) {
-      Vec3 p = ray.origin + ray.direction * t;
-      float along = glm::dot(p - a, axis);
-      if (along >= 0 && along <= 2 * half) {
-        best.distance = t;
-        best.point = p;
-        best.normal = glm::normalize((p - a) - axis * along);
-        any = true;
-      }
-    }
-  }
-  if (any) hit = best;
-  return any;
-}
-
+float CapsuleCollider::HalfHeight() const { return height * 0.5f * std::fabs(transform().lossyScale().y); }
 float CapsuleCollider::BoundingRadius() const {
   Vec3 s = glm::abs(transform().lossyScale());
   return std::max(radius * std::max(s.x, s.z), height * 0.5f * s.y);
 }
+Shape CapsuleCollider::WorldShape() const {
+  Vec3 sc = glm::abs(transform().lossyScale());
+  Shape s;
+  s.kind = Shape::Kind::Capsule;
+  s.center = WorldCenter();
+  s.axes = AxesOf(transform());
+  s.radius = radius * std::max(sc.x, sc.z);
+  s.halfSegment = std::max(0.0f, height * 0.5f * sc.y - s.radius);
+  return s;
+}
 
-void Rigidbody::AddForce(const Vec3& force, bool impulse) {
+void MeshCollider::LocalBounds(Vec3& boundsCenter, Vec3& boundsSize) const {
+  if (const auto* mesh = GetComponent<MeshRenderer>()) {
+    boundsCenter = center + mesh->offset;
+    boundsSize = mesh->size;
+    return;
+  }
+  boundsCenter = center;
+  boundsSize = size;
+}
+Shape MeshCollider::WorldShape() const {
+  Vec3 c, s;
+  LocalBounds(c, s);
+  return BoxShape(transform(), c, s);
+}
+float MeshCollider::HalfHeight() const { return WorldShape().half.y; }
+float MeshCollider::BoundingRadius() const { return glm::length(WorldShape().half); }
+
+// ---- bodies ----
+
+void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   if (isKinematic || mass <= 0) return;
-  velocity += impulse ? force / mass : force / mass * World::kFixedStep;
+  velocity += mode == ForceMode::Impulse ? force / mass : force / mass * World::kFixedStep;
+  WakeUp();
+}
+
+void Rigidbody::AddExplosionForce(float strength, const Vec3& centre, float radius, float upwardsModifier,
+                                  ForceMode mode) {
+  if (isKinematic || mass <= 0) return;
+  const Collider* own = GetComponent<Collider>();
+  Vec3 at = own ? own->WorldCenter() : transform().position();
+  Vec3 nearest = own ? own->ClosestPoint(centre) : at;
+  float distance = glm::length(nearest - centre);
+  if (radius > 0 && distance > radius) return;
+  float falloff = radius > 0 ? 1 - distance / radius : 1;
+  Vec3 from = centre - Vec3(0, upwardsModifier, 0);
+  Vec3 dir = at - from;
+  float len = glm::length(dir);
+  dir = len > 1e-6f ? dir / len : Vec3(0, 1, 0);
+  AddForce(dir * (strength * falloff), mode);
+}
+
+void Rigidbody::WakeUp() {
   resting = false;
+  _sleepTime = 0;
+}
+
+void Rigidbody::Sleep() {
+  resting = true;
+  velocity = Vec3(0);
+  angularVelocity = Vec3(0);
+  _lastPosition = transform().position();
+  _lastRotation = transform().rotation();
+}
+
+void Rigidbody::Awake() {
+  if (_continuousField) collisionDetectionMode = CollisionDetection::ContinuousDynamic;
 }
 void Rigidbody::OnEnable() { world().physics().Register(this); }
-void Rigidbody::OnDisable() { world().physics().Unregister(this); }
+void Rigidbody::OnDisable() {
+  world().physics().Unregister(this);
+  _hasLastPose = false;
+}
 
-// ---- the world ----
+// ---- the solver ----
+
+struct Physics::BodyState {
+  Rigidbody* rb = nullptr;
+  Vec3 com{0};      // centre of mass, world
+  Vec3 offset{0};   // centre of mass minus the object's position
+  Quat rotation{1, 0, 0, 0};
+  Vec3 v{0}, w{0};  // velocity and spin
+  Vec3 pv{0}, pw{0};  // the overlap push of this step, not kept as speed
+  float invMass = 0;
+  glm::mat3 invInertia{0.0f};
+  float mass = 0;
+  glm::mat3 inertiaAxes{1.0f};
+  Vec3 invInertiaLocal{0};
+  bool dynamic = false;   // pushed by contacts (awake and not kinematic)
+  bool canMove = false;   // not kinematic: may wake
+  bool supported = false; // touched something solid this step
+};
+
+struct Physics::ShapeEntry {
+  Collider* collider = nullptr;
+  Shape shape;
+  Vec3 lo{0}, hi{0};
+  int body = -1;
+  float margin = 0;
+  bool trigger = false;
+};
+
+struct Physics::Contact {
+  int a = -1, b = -1;
+  bool frozen = false;  // between sleeping or fixed bodies only
+  int idA = 0, idB = 0;  // the colliders' instance numbers, to find last step's push
+  Vec3 point{0};
+  Vec3 n{0}, ra{0}, rb{0}, t1{0}, t2{0};
+  float separation = 0;
+  float normalMass = 0, tangentMass1 = 0, tangentMass2 = 0;
+  float target = 0;  // the normal speed the contact aims for
+  float friction = 0;
+  float jn = 0, jt1 = 0, jt2 = 0, jp = 0;
+};
+
+Physics::Physics(World& world) : _world(world) {}
+Physics::~Physics() = default;
 
 void Physics::Register(Collider* c) {
   if (std::find(_colliders.begin(), _colliders.end(), c) == _colliders.end()) _colliders.push_back(c);
@@ -157,6 +203,458 @@ void Physics::Register(Rigidbody* b) {
   if (std::find(_bodies.begin(), _bodies.end(), b) == _bodies.end()) _bodies.push_back(b);
 }
 void Physics::Unregister(Rigidbody* b) { _bodies.erase(std::remove(_bodies.begin(), _bodies.end(), b), _bodies.end()); }
+
+static glm::mat3 Diagonal(const Vec3& d) {
+  glm::mat3 m(0.0f);
+  m[0][0] = d.x;
+  m[1][1] = d.y;
+  m[2][2] = d.z;
+  return m;
+}
+
+static Vec3 InertiaOf(const Shape& s, float mass) {
+  switch (s.kind) {
+    case Shape::Kind::Sphere: {
+      float i = 0.4f * mass * s.radius * s.radius;
+      return Vec3(i);
+    }
+    case Shape::Kind::Box: {
+      Vec3 e = s.half * 2.0f;
+      Vec3 e2 = e * e;
+      return Vec3(e2.y + e2.z, e2.x + e2.z, e2.x + e2.y) * (mass / 12.0f);
+    }
+    case Shape::Kind::Capsule: {
+      // A cylinder of the capsule's full length.
+      float r2 = s.radius * s.radius;
+      float h = 2 * (s.halfSegment + s.radius);
+      float side = mass * (3 * r2 + h * h) / 12.0f;
+      return Vec3(side, 0.5f * mass * r2, side);
+    }
+  }
+  return Vec3(mass * 0.01f);
+}
+
+static Vec3 ShapeExtent(const Shape& s) {
+  switch (s.kind) {
+    case Shape::Kind::Sphere: return Vec3(s.radius);
+    case Shape::Kind::Capsule: return glm::abs(s.axes[1]) * s.halfSegment + Vec3(s.radius);
+    case Shape::Kind::Box: return glm::abs(s.axes[0]) * s.half.x + glm::abs(s.axes[1]) * s.half.y + glm::abs(s.axes[2]) * s.half.z;
+  }
+  return Vec3(0);
+}
+
+void Physics::GatherBodies(float dt) {
+  _states.clear();
+  for (Rigidbody* rb : _bodies) {
+    rb->_stateIndex = -1;
+    if (rb->IsDestroying() || !rb->isActiveAndEnabled()) continue;
+    Transform& t = rb->transform();
+    BodyState s;
+    s.rb = rb;
+    const Collider* own = nullptr;
+    for (Collider* c : rb->gameObject().GetComponents<Collider>())
+      if (!c->isTrigger && c->enabled()) {
+        own = c;
+        break;
+      }
+    Vec3 position = t.position();
+    s.rotation = t.rotation();
+    s.com = own ? own->WorldCenter() : position;
+    s.offset = s.com - position;
+    s.canMove = !rb->isKinematic && rb->mass > 0;
+    if (rb->isKinematic) {
+      // A kinematic body's speed is how far its transform moved since the last step.
+      if (rb->_hasLastPose) {
+        Vec3 moved = position - rb->_lastPosition;
+        if (glm::length(moved) < 0.5f) s.v = moved / dt;
+        Quat turn = s.rotation * glm::inverse(rb->_lastRotation);
+        if (turn.w < 0) turn = -turn;
+        float angle = 2 * std::acos(std::clamp(turn.w, -1.0f, 1.0f));
+        Vec3 axis(turn.x, turn.y, turn.z);
+        float len = glm::length(axis);
+        if (len > 1e-6f && angle < 1.5f) s.w = axis / len * (angle / dt);
+      }
+      rb->_hasLastPose = true;
+      rb->_lastPosition = position;
+      rb->_lastRotation = s.rotation;
+      rb->resting = false;
+    } else if (s.canMove) {
+      if (rb->resting && (position != rb->_lastPosition || s.rotation != rb->_lastRotation)) rb->WakeUp();
+      rb->_hasLastPose = false;
+      if (!rb->resting) {
+        if (rb->useGravity) rb->velocity.y += kGravity * dt;
+        rb->velocity *= 1.0f / (1.0f + rb->drag * dt);
+        rb->angularVelocity *= 1.0f / (1.0f + rb->angularDrag * dt);
+      }
+      s.mass = rb->mass;
+      Shape shape = own ? own->WorldShape() : Shape{};
+      if (!own) shape.radius = 0.05f;
+      Vec3 inertia = glm::max(InertiaOf(shape, rb->mass), Vec3(1e-9f));
+      s.invInertiaLocal = 1.0f / inertia;
+      s.inertiaAxes = shape.axes;
+    }
+    rb->_stateIndex = int(_states.size());
+    _states.push_back(s);
+    if (s.canMove && !rb->resting) MakeDynamic(_states.back());
+  }
+}
+
+void Physics::MakeDynamic(BodyState& s) {
+  if (s.rb->resting) s.rb->WakeUp();
+  s.dynamic = true;
+  s.invMass = 1.0f / s.rb->mass;
+  s.invInertia = s.inertiaAxes * Diagonal(s.invInertiaLocal) * glm::transpose(s.inertiaAxes);
+  s.v = s.rb->velocity;
+  s.w = s.rb->angularVelocity;
+}
+
+void Physics::GatherShapes(float dt) {
+  _shapes.clear();
+  for (Collider* c : _colliders) {
+    if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+    ShapeEntry e;
+    e.collider = c;
+    e.shape = c->WorldShape();
+    e.trigger = c->isTrigger;
+    Rigidbody* rb = c->attachedRigidbody();
+    e.body = rb ? rb->_stateIndex : -1;
+    e.margin = kSlop * 0.5f;
+    if (e.body >= 0) {
+      const BodyState& s = _states[size_t(e.body)];
+      // Bodies in a continuous mode, and kinematic ones, look ahead by the
+      // distance they travel this step, so they stop at a surface instead
+      // of passing through it.
+      bool lookAhead = !s.canMove || s.rb->collisionDetectionMode != CollisionDetection::Discrete;
+      if (lookAhead) {
+        Vec3 extent = ShapeExtent(e.shape);
+        float spinReach = glm::length(s.w) * glm::length(extent) * dt;
+        e.margin += glm::length(s.v) * dt + spinReach;
+      }
+    }
+    Vec3 extent = ShapeExtent(e.shape) + Vec3(e.margin);
+    e.lo = e.shape.center - extent;
+    e.hi = e.shape.center + extent;
+    _shapes.push_back(e);
+  }
+}
+
+void Physics::AddTouch(const ShapeEntry& a, const ShapeEntry& b, bool trigger, const Manifold& m) {
+  TouchPair p;
+  bool swap = a.collider->GetInstanceID() > b.collider->GetInstanceID();
+  const ShapeEntry& first = swap ? b : a;
+  const ShapeEntry& second = swap ? a : b;
+  p.idA = first.collider->GetInstanceID();
+  p.idB = second.collider->GetInstanceID();
+  p.a = Ref<Collider>(first.collider);
+  p.b = Ref<Collider>(second.collider);
+  p.trigger = trigger;
+  p.point = m.count > 0 ? m.points[0].point : (a.shape.center + b.shape.center) * 0.5f;
+  p.normal = swap ? -m.normal : m.normal;  // from the first collider to the second
+  Vec3 va(0), vb(0);
+  if (first.body >= 0) va = _states[size_t(first.body)].v;
+  if (second.body >= 0) vb = _states[size_t(second.body)].v;
+  p.relativeVelocity = vb - va;
+  _touching.push_back(p);
+}
+
+void Physics::FindPairs() {
+  _contacts.clear();
+  _touching.clear();
+  _order.clear();
+  for (size_t i = 0; i < _shapes.size(); ++i) _order.push_back(int(i));
+  std::sort(_order.begin(), _order.end(), [&](int x, int y) {
+    float ax = _shapes[size_t(x)].lo.x, bx = _shapes[size_t(y)].lo.x;
+    return ax != bx ? ax < bx : x < y;
+  });
+  for (size_t oi = 0; oi < _order.size(); ++oi) {
+    const ShapeEntry& ea = _shapes[size_t(_order[oi])];
+    for (size_t oj = oi + 1; oj < _order.size(); ++oj) {
+      const ShapeEntry& eb = _shapes[size_t(_order[oj])];
+      if (eb.lo.x > ea.hi.x) break;
+      if (eb.lo.y > ea.hi.y || eb.hi.y < ea.lo.y || eb.lo.z > ea.hi.z || eb.hi.z < ea.lo.z) continue;
+      if (ea.body < 0 && eb.body < 0) continue;  // two fixed colliders never touch
+      if (ea.body == eb.body) continue;
+      // Keep the pair in registration order, so the solver's order does not
+      // depend on where the shapes happen to lie.
+      bool aFirst = _order[oi] < _order[oj];
+      const ShapeEntry& a = aFirst ? ea : eb;
+      const ShapeEntry& b = aFirst ? eb : ea;
+      Manifold m;
+      if (!CollideShapes(a.shape, b.shape, a.margin + b.margin, m)) continue;
+      float deepest = 1e30f;
+      for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
+      if (a.trigger || b.trigger) {
+        if (deepest < 0) AddTouch(a, b, true, m);
+        continue;
+      }
+      BodyState* sa = a.body >= 0 ? &_states[size_t(a.body)] : nullptr;
+      BodyState* sb = b.body >= 0 ? &_states[size_t(b.body)] : nullptr;
+      if (deepest <= kTouch) {
+        AddTouch(a, b, false, m);
+        if (sa) sa->supported = true;
+        if (sb) sb->supported = true;
+      }
+      // A sleeping body wakes when something moving reaches it.
+      auto speed = [](const BodyState* s) { return s ? glm::length(s->v) + glm::length(s->w) * 0.05f : 0.0f; };
+      if (deepest <= kTouch) {
+        if (sa && !sa->dynamic && sa->canMove && speed(sb) > kSleepSpeed) MakeDynamic(*sa);
+        if (sb && !sb->dynamic && sb->canMove && speed(sa) > kSleepSpeed) MakeDynamic(*sb);
+      }
+      // Contacts of sleeping bodies are kept, unsolved, so they wake with their pushes.
+      if (!(sa && sa->canMove) && !(sb && sb->canMove)) continue;
+      float friction = 0.5f * (a.collider->friction + b.collider->friction);
+      float bounce = 0.5f * (a.collider->bounciness + b.collider->bounciness);
+      for (int k = 0; k < m.count; ++k) {
+        Contact c;
+        c.a = a.body;
+        c.b = b.body;
+        c.idA = a.collider->GetInstanceID();
+        c.idB = b.collider->GetInstanceID();
+        c.point = m.points[k].point;
+        c.n = m.normal;
+        c.separation = m.points[k].separation;
+        c.friction = friction;
+        c.ra = m.points[k].point - (sa ? sa->com : m.points[k].point);
+        c.rb = m.points[k].point - (sb ? sb->com : m.points[k].point);
+        // The bounce is kept in target until the contacts are prepared.
+        c.target = bounce;
+        _contacts.push_back(c);
+      }
+    }
+  }
+  // A sleeping body whose support went away falls again.
+  for (BodyState& s : _states)
+    if (!s.dynamic && s.canMove && !s.supported) MakeDynamic(s);
+}
+
+namespace {
+Vec3 VelocityAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->v + glm::cross(s->w, r) : Vec3(0); }
+Vec3 PushAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->pv + glm::cross(s->pw, r) : Vec3(0); }
+float MassAlong(const Physics::BodyState* s, const Vec3& r, const Vec3& dir) {
+  if (!s || !s->dynamic) return 0;
+  Vec3 rn = glm::cross(r, dir);
+  return s->invMass + glm::dot(rn, s->invInertia * rn);
+}
+void Apply(Physics::BodyState* s, const Vec3& r, const Vec3& impulse, float sign) {
+  if (!s || !s->dynamic) return;
+  s->v += impulse * (s->invMass * sign);
+  s->w += s->invInertia * glm::cross(r, impulse) * sign;
+}
+void ApplyPush(Physics::BodyState* s, const Vec3& r, const Vec3& impulse, float sign) {
+  if (!s || !s->dynamic) return;
+  s->pv += impulse * (s->invMass * sign);
+  (void)r;  // overlaps are pushed out along the normal only: turning them out tips piles over
+}
+}  // namespace
+
+void Physics::SolveContacts(float dt) {
+  auto body = [&](int i) -> BodyState* { return i >= 0 ? &_states[size_t(i)] : nullptr; };
+  for (Contact& c : _contacts) {
+    // A kinematic body pushes with its own speed; only awake bodies are pushed.
+    BodyState* a = body(c.a);
+    BodyState* b = body(c.b);
+    c.frozen = !(a && a->dynamic) && !(b && b->dynamic);
+    float k = MassAlong(a, c.ra, c.n) + MassAlong(b, c.rb, c.n);
+    c.normalMass = k > 0 ? 1 / k : 0;
+    c.t1 = std::fabs(c.n.x) < 0.57f ? glm::normalize(glm::cross(c.n, Vec3(1, 0, 0)))
+                                     : glm::normalize(glm::cross(c.n, Vec3(0, 1, 0)));
+    c.t2 = glm::cross(c.n, c.t1);
+    float k1 = MassAlong(a, c.ra, c.t1) + MassAlong(b, c.rb, c.t1);
+    float k2 = MassAlong(a, c.ra, c.t2) + MassAlong(b, c.rb, c.t2);
+    c.tangentMass1 = k1 > 0 ? 1 / k1 : 0;
+    c.tangentMass2 = k2 > 0 ? 1 / k2 : 0;
+    float vn = glm::dot(VelocityAt(b, c.rb) - VelocityAt(a, c.ra), c.n);
+    float bounce = c.target;
+    if (bounce > 0 && vn < -kBounceThreshold && c.separation < -vn * dt) c.target = -bounce * vn;
+    else if (c.separation > 0) c.target = -c.separation / dt;  // may close the gap, no more
+    else c.target = 0;
+  }
+  // Start from last step's pushes at the same places, so resting contacts
+  // settle over steps instead of being worked out anew each one.
+  auto byPair = [](const Contact& x, const Contact& y) { return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB; };
+  for (Contact& c : _contacts) {
+    auto range = std::equal_range(_lastContacts.begin(), _lastContacts.end(), c, byPair);
+    const Contact* best = nullptr;
+    float bestDistance = 0.01f;
+    for (auto it = range.first; it != range.second; ++it) {
+      float d = glm::length(it->point - c.point);
+      if (d < bestDistance && glm::dot(it->n, c.n) > 0.95f) {
+        bestDistance = d;
+        best = &*it;
+      }
+    }
+    if (!best) continue;
+    c.jn = best->jn;
+    c.jt1 = glm::dot(best->t1 * best->jt1 + best->t2 * best->jt2, c.t1);
+    c.jt2 = glm::dot(best->t1 * best->jt1 + best->t2 * best->jt2, c.t2);
+    if (c.frozen) continue;
+    Vec3 p = c.n * c.jn + c.t1 * c.jt1 + c.t2 * c.jt2;
+    Apply(body(c.a), c.ra, p, -1);
+    Apply(body(c.b), c.rb, p, 1);
+  }
+  for (int it = 0; it < kVelocityIterations; ++it) {
+    for (size_t k = 0; k < _contacts.size(); ++k) {
+      Contact& c = _contacts[k];
+      if (c.frozen) continue;
+      BodyState* a = body(c.a);
+      BodyState* b = body(c.b);
+      Vec3 dv = VelocityAt(b, c.rb) - VelocityAt(a, c.ra);
+      // Friction, bounded by the normal push of the last pass.
+      float limit = c.friction * c.jn;
+      float l1 = -c.tangentMass1 * glm::dot(dv, c.t1);
+      float n1 = std::clamp(c.jt1 + l1, -limit, limit);
+      l1 = n1 - c.jt1;
+      c.jt1 = n1;
+      float l2 = -c.tangentMass2 * glm::dot(dv, c.t2);
+      float n2 = std::clamp(c.jt2 + l2, -limit, limit);
+      l2 = n2 - c.jt2;
+      c.jt2 = n2;
+      Vec3 pt = c.t1 * l1 + c.t2 * l2;
+      Apply(a, c.ra, pt, -1);
+      Apply(b, c.rb, pt, 1);
+      // The normal push: never pulls.
+      dv = VelocityAt(b, c.rb) - VelocityAt(a, c.ra);
+      float ln = -c.normalMass * (glm::dot(dv, c.n) - c.target);
+      float nn = std::max(c.jn + ln, 0.0f);
+      ln = nn - c.jn;
+      c.jn = nn;
+      Vec3 pn = c.n * ln;
+      Apply(a, c.ra, pn, -1);
+      Apply(b, c.rb, pn, 1);
+    }
+  }
+  // Overlaps are pushed apart by a separate motion that is not kept as speed.
+  for (int it = 0; it < kPushIterations; ++it) {
+    for (Contact& c : _contacts) {
+      if (c.frozen || c.separation >= -kSlop) continue;
+      BodyState* a = body(c.a);
+      BodyState* b = body(c.b);
+      float want = std::min(kPushBack * (-c.separation - kSlop) / dt, kMaxPushSpeed);
+      float dv = glm::dot(PushAt(b, c.rb) - PushAt(a, c.ra), c.n);
+      float l = -c.normalMass * (dv - want);
+      float nl = std::max(c.jp + l, 0.0f);
+      l = nl - c.jp;
+      c.jp = nl;
+      Vec3 p = c.n * l;
+      ApplyPush(a, c.ra, p, -1);
+      ApplyPush(b, c.rb, p, 1);
+    }
+  }
+  _lastContacts.assign(_contacts.begin(), _contacts.end());
+  std::stable_sort(_lastContacts.begin(), _lastContacts.end(), byPair);
+}
+
+void Physics::IntegratePoses(float dt) {
+  for (BodyState& s : _states) {
+    if (!s.dynamic) continue;
+    Rigidbody* rb = s.rb;
+    rb->velocity = s.v;
+    rb->angularVelocity = s.w;
+    Vec3 move = (s.v + s.pv) * dt;
+    Vec3 spin = (s.w + s.pw) * dt;
+    Transform& t = rb->transform();
+    if (spin != Vec3(0)) {
+      Quat q = s.rotation;
+      Quat dq(0, spin.x, spin.y, spin.z);
+      q = glm::normalize(q + dq * q * 0.5f);
+      Vec3 offset = q * (glm::inverse(s.rotation) * s.offset);
+      t.SetRotation(q);
+      t.SetPosition(s.com + move - offset);
+    } else if (move != Vec3(0)) {
+      t.SetPosition(s.com + move - s.offset);
+    }
+    bool still = glm::length(s.v) < kSleepSpeed && glm::length(s.w) < kSleepSpin;
+    rb->_sleepTime = still ? rb->_sleepTime + dt : 0;
+  }
+  // Bodies touching each other sleep together, once all of them have been still long enough.
+  _island.resize(_states.size());
+  for (size_t i = 0; i < _island.size(); ++i) _island[i] = int(i);
+  auto root = [&](int i) {
+    while (_island[size_t(i)] != i) i = _island[size_t(i)] = _island[size_t(_island[size_t(i)])];
+    return i;
+  };
+  for (const Contact& c : _contacts)
+    if (c.a >= 0 && c.b >= 0 && _states[size_t(c.a)].canMove && _states[size_t(c.b)].canMove) _island[size_t(root(c.a))] = root(c.b);
+  _islandRest.assign(_states.size(), 1e30f);
+  for (size_t i = 0; i < _states.size(); ++i)
+    if (_states[i].dynamic) {
+      float& rest = _islandRest[size_t(root(int(i)))];
+      rest = std::min(rest, _states[i].rb->_sleepTime);
+    }
+  for (size_t i = 0; i < _states.size(); ++i)
+    if (_states[i].dynamic && _islandRest[size_t(root(int(i)))] >= kSleepAfter) _states[i].rb->Sleep();
+}
+
+namespace {
+// Behaviours that listen on an object; the list is taken first, since a
+// callback may add or remove components.
+template <class F>
+void ForListeners(GameObject& go, F&& fn) {
+  static thread_local std::vector<Ref<Component>> listeners;
+  size_t base = listeners.size();
+  for (auto& c : go.components())
+    if (dynamic_cast<ContactListener*>(c.get())) listeners.emplace_back(c.get());
+  size_t end = listeners.size();
+  for (size_t i = base; i < end; ++i) {
+    Component* c = listeners[i].Get();
+    if (c && c->isActiveAndEnabled() && !c->IsDestroying()) fn(*dynamic_cast<ContactListener*>(c));
+  }
+  listeners.resize(base);
+}
+
+bool Alive(const Ref<Collider>& c) { return c && !c->IsDestroying(); }
+}  // namespace
+
+void Physics::HandOutEvents() {
+  std::sort(_touching.begin(), _touching.end());
+  _entered.clear();
+  _exited.clear();
+  size_t i = 0, j = 0;
+  while (i < _touching.size() || j < _touchingBefore.size()) {
+    if (j == _touchingBefore.size() || (i < _touching.size() && _touching[i] < _touchingBefore[j])) {
+      _entered.push_back(_touching[i++]);
+    } else if (i == _touching.size() || _touchingBefore[j] < _touching[i]) {
+      _exited.push_back(_touchingBefore[j++]);
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  std::swap(_touching, _touchingBefore);
+  auto notify = [](const TouchPair& p, bool enter) {
+    for (int side = 0; side < 2; ++side) {
+      if (!Alive(p.a) || !Alive(p.b)) return;
+      Collider& self = side == 0 ? *p.a : *p.b;
+      Collider& other = side == 0 ? *p.b : *p.a;
+      if (p.trigger) {
+        ForListeners(self.gameObject(), [&](ContactListener& l) {
+          if (enter) l.OnTriggerEnter(other);
+          else l.OnTriggerExit(other);
+        });
+      } else {
+        Collision hit{&other, p.point, side == 0 ? -p.normal : p.normal,
+                      side == 0 ? -p.relativeVelocity : p.relativeVelocity};
+        ForListeners(self.gameObject(), [&](ContactListener& l) {
+          if (enter) l.OnCollisionEnter(hit);
+          else l.OnCollisionExit(hit);
+        });
+      }
+    }
+  };
+  for (const TouchPair& p : _exited) notify(p, false);
+  for (const TouchPair& p : _entered) notify(p, true);
+}
+
+void Physics::Step(float dt) {
+  GatherBodies(dt);
+  GatherShapes(dt);
+  FindPairs();
+  SolveContacts(dt);
+  IntegratePoses(dt);
+  HandOutEvents();
+}
+
+// ---- queries ----
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, unsigned layerMask) const {
   bool any = false;
@@ -174,85 +672,24 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, unsign
   return any;
 }
 
-namespace {
-void ForListeners(GameObject& go, const std::function<void(ContactListener&)>& fn) {
-  std::vector<Component*> comps;
-  for (auto& c : go.components()) comps.push_back(c.get());
-  for (Component* c : comps)
-    if (auto* l = dynamic_cast<ContactListener*>(c); l && c->isActiveAndEnabled()) fn(*l);
-}
-}  // namespace
-
-void Physics::Step(float dt) {
-  // Integrate the free bodies; a body rests on the first solid surface
-  // below its collider (the table, a plate, the floor).
-  for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) {
-    if (b->IsDestroying() || !b->isActiveAndEnabled() || b->isKinematic) continue;
-    if (b->useGravity) b->velocity += kGravity * dt;
-    b->velocity *= 1.0f / (1.0f + b->drag * dt);
-    Transform& t = b->transform();
-    Vec3 pos = t.position();
-    Vec3 next = pos + b->velocity * dt;
-    Collider* own = b->GetComponent<Collider>();
-    float half = own ? own->HalfHeight() : 0.0f;
-    float lift = own ? own->WorldCenter().y - pos.y : 0.0f;  // centre above the object's origin
-    if (b->velocity.y <= 0) {
-      Ray down{Vec3(pos.x, pos.y + lift, pos.z), Vec3(0, -1, 0)};
-      float reach = half + std::max(0.0f, pos.y - next.y) + 0.01f;
-      float bestDist = reach;
-      bool ground = false;
-      for (Collider* c : _colliders) {
-        if (c == own || c->isTrigger || !c->isActiveAndEnabled() || c->attachedRigidbody() == b) continue;
-        RaycastHit h;
-        if (c->Raycast(down, bestDist, h)) {
-          bestDist = h.distance;
-          ground = true;
-        }
+void Physics::Overlap(const Collider& collider, std::vector<Collider*>& out) const {
+  out.clear();
+  if (!collider.isActiveAndEnabled()) return;
+  Shape self = collider.WorldShape();
+  Rigidbody* own = collider.attachedRigidbody();
+  float reach = glm::length(ShapeExtent(self));
+  for (Collider* c : _colliders) {
+    if (c == &collider || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+    if (own && c->attachedRigidbody() == own) continue;
+    Shape other = c->WorldShape();
+    if (glm::length(other.center - self.center) > reach + glm::length(ShapeExtent(other))) continue;
+    Manifold m;
+    if (!CollideShapes(self, other, 0, m)) continue;
+    for (int k = 0; k < m.count; ++k)
+      if (m.points[k].separation < 0) {
+        out.push_back(c);
+        break;
       }
-      if (ground) {
-        float groundY = down.origin.y - bestDist;
-        if (next.y + lift - half <= groundY) {
-          next.y = groundY + half - lift;
-          b->velocity = Vec3(b->velocity.x * 0.8f, 0, b->velocity.z * 0.8f);
-          b->resting = glm::length(b->velocity) < 0.01f;
-        }
-      }
-    }
-    t.SetPosition(next);
-  }
-  // Contacts and triggers by overlapping bounding spheres, gathered during
-  // the step and handed out after it.
-  std::set<std::pair<int, int>> now;
-  std::vector<std::pair<Collider*, Collider*>> entered;
-  for (size_t i = 0; i < _colliders.size(); ++i)
-    for (size_t j = i + 1; j < _colliders.size(); ++j) {
-      Collider* a = _colliders[i];
-      Collider* c = _colliders[j];
-      if (!a->isActiveAndEnabled() || !c->isActiveAndEnabled()) continue;
-      Rigidbody* ra = a->attachedRigidbody();
-      Rigidbody* rc = c->attachedRigidbody();
-      if (!ra && !rc) continue;  // two static colliders never touch
-      if (ra == rc) continue;
-      float d = glm::length(a->WorldCenter() - c->WorldCenter());
-      if (d > a->BoundingRadius() + c->BoundingRadius()) continue;
-      int ia = a->GetInstanceID(), ic = c->GetInstanceID();
-      std::pair<int, int> key{std::min(ia, ic), std::max(ia, ic)};
-      now.insert(key);
-      if (!_touching.count(key)) entered.push_back({a, c});
-    }
-  _touching = std::move(now);
-  for (auto& [a, c] : entered) {
-    Ref<Collider> ra(a), rc(c);
-    auto notify = [](Collider& self, Collider& other) {
-      if (self.isTrigger || other.isTrigger)
-        ForListeners(self.gameObject(), [&](ContactListener& l) { l.OnTriggerEnter(other); });
-      else
-        ForListeners(self.gameObject(), [&](ContactListener& l) {
-          l.OnCollisionEnter(Collision{&other, (self.WorldCenter() + other.WorldCenter()) * 0.5f});
-        });
-    };
-    if (ra && rc) notify(*ra, *rc);
-    if (ra && rc) notify(*rc, *ra);
   }
 }
 
@@ -260,6 +697,7 @@ void RegisterPhysicsComponents() {
   ComponentRegistry::Add<SphereCollider>();
   ComponentRegistry::Add<BoxCollider>();
   ComponentRegistry::Add<CapsuleCollider>();
+  ComponentRegistry::Add<MeshCollider>();
   ComponentRegistry::Add<Rigidbody>();
 }
 

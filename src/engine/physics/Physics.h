@@ -1,10 +1,20 @@
 // Rigid bodies, colliders, ray casts, contacts and triggers.
+//
+// The solver runs at the world's fixed step: gravity and drag, contacts
+// found between shapes (with a look-ahead for bodies in continuous mode),
+// sequential impulses for the contacts with restitution and friction, a
+// separate push that removes overlaps without adding speed, then the new
+// poses. Bodies that stay still for a while sleep until something touches
+// them. The contact and trigger callbacks gathered during the step are
+// handed out after it. Everything runs in registration order, so a run is
+// the same for the same scene and input; the working arrays keep their
+// capacity, so a steady step allocates nothing.
 #pragma once
-#include <set>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -19,14 +29,47 @@ struct RaycastHit {
   float distance = 0;
 };
 
+// A collider's shape in world space.
+struct Shape {
+  enum class Kind { Sphere, Capsule, Box };
+  Kind kind = Kind::Sphere;
+  Vec3 center{0};
+  glm::mat3 axes{1.0f};  // columns: the shape's x, y and z axes
+  Vec3 half{0};          // box: half extents along the axes
+  float radius = 0;      // sphere and capsule
+  float halfSegment = 0; // capsule: half the length of its core along axes[1]
+};
+
+// The nearest hit of a ray on a shape within maxDistance.
+bool RaycastShape(const Ray& ray, const Shape& shape, float maxDistance, RaycastHit& hit);
+// The point of a shape nearest to a world point (the point itself when inside).
+Vec3 ClosestPointOnShape(const Shape& shape, const Vec3& point);
+
+// Contact points between two shapes, with the normal pointing from a to b.
+struct ContactPoint {
+  Vec3 point{0};
+  float separation = 0;  // negative when the shapes overlap
+};
+struct Manifold {
+  Vec3 normal{0, 1, 0};
+  int count = 0;
+  ContactPoint points[8];
+};
+// Fills the manifold with the points closer than margin; false when there are none.
+bool CollideShapes(const Shape& a, const Shape& b, float margin, Manifold& out);
+
 class Physics {
  public:
-  explicit Physics(World& world) : _world(world) {}
-  // One fixed step: integrate bodies, resolve resting contacts, then hand
-  // out the contact and trigger callbacks gathered during the step.
+  explicit Physics(World& world);
+  ~Physics();
+  // One fixed step: the solver, then the contact and trigger callbacks
+  // gathered during the step.
   void Step(float dt);
   // The nearest hit of active colliders on the layers of the mask.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e9f, unsigned layerMask = ~0u) const;
+  // The active, solid or trigger colliders that overlap a collider (not itself,
+  // nor the others of its body), in registration order.
+  void Overlap(const Collider& collider, std::vector<Collider*>& out) const;
 
   void Register(Collider* c);
   void Unregister(Collider* c);
@@ -34,11 +77,41 @@ class Physics {
   void Unregister(Rigidbody* b);
   const std::vector<Collider*>& colliders() const { return _colliders; }
 
+  static constexpr float kGravity = -9.81f;
+
+  // The solver's working records (defined with the solver).
+  struct BodyState;
+  struct ShapeEntry;
+  struct Contact;
+
  private:
+  struct TouchPair {
+    int idA = 0, idB = 0;  // collider instance numbers, idA < idB
+    Ref<Collider> a, b;
+    bool trigger = false;
+    Vec3 point{0}, normal{0, 1, 0}, relativeVelocity{0};
+    bool operator<(const TouchPair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
+  };
+
+  void GatherBodies(float dt);
+  void GatherShapes(float dt);
+  void FindPairs();
+  void SolveContacts(float dt);
+  void IntegratePoses(float dt);
+  void HandOutEvents();
+  static void MakeDynamic(BodyState& s);
+  void AddTouch(const ShapeEntry& a, const ShapeEntry& b, bool trigger, const Manifold& m);
+
   World& _world;
   std::vector<Collider*> _colliders;
   std::vector<Rigidbody*> _bodies;
-  std::set<std::pair<int, int>> _touching;  // pairs of collider instance numbers in contact
+  // Working arrays of a step, kept between steps for their capacity.
+  std::vector<BodyState> _states;
+  std::vector<ShapeEntry> _shapes;
+  std::vector<int> _order, _island;
+  std::vector<float> _islandRest;
+  std::vector<Contact> _contacts, _lastContacts;
+  std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
 };
 
 // Makes the physics component classes known to scene files.

@@ -37,6 +37,8 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& s) const {
   return ViewportToWorldPoint(Vec3(s.x / kScreenWidth, s.y / kScreenHeight, s.z));
 }
 
+float Camera::ScreenYFromBottom(float screenY) { return kScreenHeight - screenY; }
+
 Ray Camera::ScreenPointToRay(const Vec2& screen) const {
   Vec3 far = ScreenToWorldPoint(Vec3(screen, 1));
   Ray r;

@@ -27,6 +27,11 @@ class Camera : public Component {
   Vec3 WorldToViewportPoint(const Vec3& world) const;
   Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
   Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+  // The drag tools measure viewport and screen y from the bottom edge (0 at
+  // the bottom); the engine's points start at the top. Each conversion is its
+  // own inverse, so it serves both ways.
+  static float ViewportYFromBottom(float viewportY) { return 1 - viewportY; }
+  static float ScreenYFromBottom(float screenY);
   Mat4 ViewMatrix() const;
   Mat4 ProjectionMatrix() const;  // OpenGL clip space
 };

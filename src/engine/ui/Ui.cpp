@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ClipPlayer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiInput.h"
 
 namespace engine {
@@ -61,39 +62,107 @@ float Slider::normalizedValue() const {
   return (value() - minValue) / (maxValue - minValue);
 }
 
+// ---- pointer events ----
+
+static Vec2 PressSize(const Component& c, Vec2 s) {
+  if (s.x <= 0 || s.y <= 0)
+    if (const Image* img = c.GetComponent<Image>()) s = img->size;
+  return s;
+}
+
+bool PointerEvents::Contains(const Vec2& p) const {
+  Vec2 s = PressSize(*this, size);
+  Vec3 scale = transform().lossyScale();
+  Vec2 half(std::fabs(s.x * scale.x) * 0.5f, std::fabs(s.y * scale.y) * 0.5f);
+  Vec3 c = transform().position();
+  return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y && p.y <= c.y + half.y;
+}
+
+static void InvokeAll(std::vector<CallBinding> bindings) {  // a copy: a binding may change the list
+  for (const auto& b : bindings) b.Invoke();
+}
+
+void PointerEvents::PointerDown(const Vec2& point) {
+  _pressed = true;
+  _dragging = false;
+  _pressedAt = _last = point;
+  InvokeAll(onPointerDown);
+}
+
+void PointerEvents::Update() {
+  if (!_pressed || !world().pointer().held) return;
+  Vec2 p = world().pointer().position;
+  if (!_dragging && glm::length(p - _pressedAt) >= dragThreshold) _dragging = true;
+  if (_dragging && p != _last) {
+    _last = p;
+    InvokeAll(onDrag);
+  }
+}
+
+void PointerEvents::PointerUp(const Vec2&) {
+  if (!_pressed) return;
+  bool wasDragging = _dragging;
+  _pressed = _dragging = false;
+  InvokeAll(onPointerUp);
+  if (wasDragging) InvokeAll(onEndDrag);
+}
+
+void PointerEvents::OnDisable() { _pressed = _dragging = false; }
+
 // ---- presses ----
 
 namespace {
 Ref<Button> g_pressed;
-}
+Ref<PointerEvents> g_pressedEvents;
 
-Button* UiInput::ButtonAt(World& world, const Vec2& point) {
-  Button* best = nullptr;
+// The topmost interactable element under a point that takes presses: a
+// button or an element with pointer events. Later ones of the same canvas
+// order draw over earlier ones.
+Component* PressableAt(World& world, const Vec2& point) {
+  Component* best = nullptr;
   int bestOrder = 0;
-  // Later buttons of the same canvas order draw over earlier ones.
   for (Component* c : world.components()) {
+    if (!c || !c->isActiveAndEnabled() || c->IsDestroying()) continue;
     auto* b = dynamic_cast<Button*>(c);
-    if (!b || !b->isActiveAndEnabled() || !b->interactable || b->IsDestroying()) continue;
-    Canvas* canvas = CanvasOf(b->gameObject());
+    auto* e = b ? nullptr : dynamic_cast<PointerEvents*>(c);
+    if (b ? !b->interactable || !b->Contains(point) : !e || !e->interactable || !e->Contains(point)) continue;
+    Canvas* canvas = CanvasOf(c->gameObject());
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
-    if (!GroupInteractable(b->gameObject()) || !b->Contains(point)) continue;
+    if (!GroupInteractable(c->gameObject())) continue;
     if (!best || canvas->sortingOrder >= bestOrder) {
-      best = b;
+      best = c;
       bestOrder = canvas->sortingOrder;
     }
   }
   return best;
 }
+}  // namespace
+
+Button* UiInput::ButtonAt(World& world, const Vec2& point) {
+  Component* top = PressableAt(world, point);
+  if (!top) return nullptr;
+  if (auto* b = dynamic_cast<Button*>(top)) return b;
+  // An element with pointer events and a button takes both.
+  auto* b = top->GetComponent<Button>();
+  return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
+}
 
 bool UiInput::PointerDown(World& world, const Vec2& point) {
-  Button* b = ButtonAt(world, point);
-  g_pressed = Ref<Button>(b);
-  return b != nullptr;
+  Component* top = PressableAt(world, point);
+  g_pressed = Ref<Button>(ButtonAt(world, point));
+  auto* events = top ? top->GetComponent<PointerEvents>() : nullptr;
+  if (events && !(events->isActiveAndEnabled() && events->interactable)) events = nullptr;
+  g_pressedEvents = Ref<PointerEvents>(events);
+  if (events) events->PointerDown(point);
+  return top != nullptr;
 }
 
 void UiInput::PointerUp(World& world, const Vec2& point) {
   Ref<Button> pressed = g_pressed;
+  Ref<PointerEvents> events = g_pressedEvents;
   g_pressed.Reset();
+  g_pressedEvents.Reset();
+  if (events && events->isActiveAndEnabled()) events->PointerUp(point);
   if (pressed && ButtonAt(world, point) == pressed.Get()) pressed->Click();
 }
 
@@ -214,6 +283,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Add<Button>();
   ComponentRegistry::Add<Slider>();
   ComponentRegistry::Add<ClipPlayer>();
+  ComponentRegistry::Add<PointerEvents>();
 }
 
 }  // namespace engine

@@ -1,0 +1,367 @@
+// The rigid-body solver: contacts between shapes, resting, bouncing and
+// sliding, continuous detection, forces and pushes, triggers and replays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "PhysicsWorld.h"
+
+using namespace engine;
+using test::PhysicsWorld;
+
+namespace {
+
+Shape Sphere(Vec3 c, float r) {
+  Shape s;
+  s.kind = Shape::Kind::Sphere;
+  s.center = c;
+  s.radius = r;
+  return s;
+}
+Shape Box(Vec3 c, Vec3 half, Vec3 euler = Vec3(0)) {
+  Shape s;
+  s.kind = Shape::Kind::Box;
+  s.center = c;
+  s.half = half;
+  s.axes = glm::mat3_cast(EulerDegrees(euler));
+  return s;
+}
+Shape Capsule(Vec3 c, float r, float halfSegment, Vec3 euler = Vec3(0)) {
+  Shape s;
+  s.kind = Shape::Kind::Capsule;
+  s.center = c;
+  s.radius = r;
+  s.halfSegment = halfSegment;
+  s.axes = glm::mat3_cast(EulerDegrees(euler));
+  return s;
+}
+
+struct PairCase {
+  const char* name;
+  Shape a, b;
+  bool touching;
+  Vec3 normal;       // from a to b
+  float separation;  // the deepest point's
+  int points;        // at least this many
+};
+
+TEST(Contacts, ShapePairs) {
+  const PairCase cases[] = {
+      {"spheres apart", Sphere({0, 0, 0}, 0.5f), Sphere({1.2f, 0, 0}, 0.5f), false, {}, 0, 0},
+      {"spheres overlapping", Sphere({0, 0, 0}, 0.5f), Sphere({0.9f, 0, 0}, 0.5f), true, {1, 0, 0}, -0.1f, 1},
+      {"sphere on a box", Box({0, 0, 0}, {1, 0.1f, 1}), Sphere({0.3f, 0.58f, 0}, 0.5f), true, {0, 1, 0}, -0.02f, 1},
+      {"sphere centre inside a box", Sphere({0, 0.05f, 0}, 0.1f), Box({0, 0, 0}, {1, 0.1f, 1}), true, {0, -1, 0}, -0.15f, 1},
+      {"sphere beside a box corner", Sphere({1.3f, 0.4f, 0}, 0.5f), Box({0, 0, 0}, {1, 0.1f, 1}), true,
+       glm::normalize(Vec3(-0.3f, -0.3f, 0)), std::sqrt(0.18f) - 0.5f, 1},
+      {"box resting on a box", Box({0, 0, 0}, {1, 0.1f, 1}), Box({0.2f, 0.19f, 0}, {0.1f, 0.1f, 0.1f}), true,
+       {0, 1, 0}, -0.01f, 4},
+      {"box turned on its edge", Box({0, 0, 0}, {1, 0.1f, 1}), Box({0, 0.23f, 0}, {0.1f, 0.1f, 0.1f}, {0, 0, 45}),
+       true, {0, 1, 0}, 0.13f - 0.1f * std::sqrt(2.0f), 2},
+      {"boxes crossed edge to edge", Box({0, 0, 0}, {0.5f, 0.05f, 0.05f}, {45, 0, 0}),
+       Box({0, 0.13f, 0}, {0.05f, 0.05f, 0.5f}, {0, 0, 45}), true, {0, 1, 0}, 0.13f - 0.1f * std::sqrt(2.0f), 1},
+      {"capsule lying on a box", Box({0, 0, 0}, {1, 0.1f, 1}), Capsule({0, 0.19f, 0}, 0.1f, 0.3f, {0, 0, 90}), true,
+       {0, 1, 0}, -0.01f, 2},
+      {"capsules side by side", Capsule({0, 0, 0}, 0.1f, 0.3f), Capsule({0.19f, 0, 0}, 0.1f, 0.3f), true, {1, 0, 0},
+       -0.01f, 2},
+      {"sphere on a capsule's end", Capsule({0, 0, 0}, 0.1f, 0.3f), Sphere({0, 0.59f, 0}, 0.2f), true, {0, 1, 0},
+       -0.01f, 1},
+      {"box far from a capsule", Capsule({0, 0, 0}, 0.1f, 0.3f), Box({2, 0, 0}, {0.1f, 0.1f, 0.1f}), false, {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Manifold m;
+    bool hit = CollideShapes(c.a, c.b, 0, m);
+    ASSERT_EQ(hit, c.touching);
+    if (!hit) continue;
+    EXPECT_NEAR(glm::dot(m.normal, c.normal), 1, 1e-3f);
+    float deepest = 1e9f;
+    for (int i = 0; i < m.count; ++i) deepest = std::min(deepest, m.points[i].separation);
+    EXPECT_NEAR(deepest, c.separation, 2e-3f);
+    EXPECT_GE(m.count, c.points);
+    // The same pair the other way round gives the opposite normal.
+    Manifold back;
+    ASSERT_TRUE(CollideShapes(c.b, c.a, 0, back));
+    EXPECT_NEAR(glm::dot(back.normal, -c.normal), 1, 1e-3f);
+  }
+}
+
+TEST(Contacts, RaysAndNearestPoints) {
+  Shape box = Box({0, 0, 0}, {1, 0.5f, 1}, {0, 45, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(RaycastShape(Ray{{0, 3, 0}, {0, -1, 0}}, box, 10, hit));
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+  EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+  EXPECT_FALSE(RaycastShape(Ray{{0, 3, 0}, {0, -1, 0}}, box, 2, hit));
+  Shape cap = Capsule({0, 0, 0}, 0.2f, 0.5f);
+  ASSERT_TRUE(RaycastShape(Ray{{0, 3, 0}, {0, -1, 0}}, cap, 10, hit));
+  EXPECT_NEAR(hit.distance, 2.3f, 1e-4f);
+  EXPECT_NEAR(glm::length(ClosestPointOnShape(Sphere({0, 0, 0}, 1), {0, 3, 0}) - Vec3(0, 1, 0)), 0, 1e-5f);
+  EXPECT_NEAR(glm::length(ClosestPointOnShape(cap, {1, 0.1f, 0}) - Vec3(0.2f, 0.1f, 0)), 0, 1e-5f);
+  Vec3 inside(0.1f, 0.1f, 0.1f);
+  EXPECT_NEAR(glm::length(ClosestPointOnShape(box, inside) - inside), 0, 1e-6f);
+}
+
+// Each shape dropped on a table comes to rest on its top and falls asleep.
+TEST(Solver, ShapesComeToRestOnTheTable) {
+  PhysicsWorld p;
+  p.FixedBox("Table", {0, 0.72f, 0}, {1.3f, 0.06f, 0.62f});
+  auto* sphere = p.Body<SphereCollider>("Sphere", {-0.4f, 1.0f, 0});
+  sphere->GetComponent<SphereCollider>()->radius = 0.05f;
+  auto* box = p.Body<BoxCollider>("Box", {0, 1.0f, 0});
+  box->GetComponent<BoxCollider>()->size = Vec3(0.1f, 0.06f, 0.08f);
+  auto* capsule = p.Body<CapsuleCollider>("Capsule", {0.4f, 1.0f, 0});
+  capsule->transform().SetLocalEulerAngles({0, 0, 90});
+  capsule->GetComponent<CapsuleCollider>()->radius = 0.03f;
+  capsule->GetComponent<CapsuleCollider>()->height = 0.2f;
+  auto* mesh = p.Body<MeshCollider>("Mesh", {0.2f, 1.1f, 0.1f});
+  mesh->GetComponent<MeshCollider>()->size = Vec3(0.08f, 0.04f, 0.08f);
+  p.Seconds(3);
+  struct Row {
+    Rigidbody* rb;
+    float halfHeight;
+  } rows[] = {{sphere, 0.05f}, {box, 0.03f}, {capsule, 0.03f}, {mesh, 0.02f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.rb->gameObject().name);
+    float bottom = r.rb->transform().position().y - r.halfHeight;
+    EXPECT_NEAR(bottom, 0.75f, 0.006f);
+    EXPECT_TRUE(r.rb->IsSleeping());
+    EXPECT_LT(glm::length(r.rb->velocity), 1e-6f);
+  }
+}
+
+TEST(Solver, BodiesStackAndPileWithoutSinking) {
+  PhysicsWorld p;
+  p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4});
+  std::vector<Rigidbody*> stack;
+  for (int i = 0; i < 4; ++i) {
+    auto* rb = p.Body<BoxCollider>("Box" + std::to_string(i), {0, 0.05f + 0.1f * float(i), 0}, 0.5f);
+    rb->GetComponent<BoxCollider>()->size = Vec3(0.1f);
+    stack.push_back(rb);
+  }
+  p.Seconds(3);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Vec3 pos = stack[size_t(i)]->transform().position();
+    EXPECT_NEAR(pos.y, 0.05f + 0.1f * float(i), 0.01f);
+    EXPECT_NEAR(pos.x, 0, 0.01f);
+  }
+}
+
+TEST(Solver, BouncinessAndFriction) {
+  struct Row {
+    const char* name;
+    float bounciness;
+    float minRise;
+    float maxRise;
+  } rows[] = {{"dead ball", 0, 0, 0.01f}, {"rubber ball", 0.8f, 0.4f, 0.7f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    PhysicsWorld p;
+    p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4})->bounciness = r.bounciness;
+    auto* ball = p.Body<SphereCollider>("Ball", {0, 1.0f, 0});
+    ball->GetComponent<SphereCollider>()->radius = 0.1f;
+    ball->GetComponent<SphereCollider>()->bounciness = r.bounciness;
+    // Falls 0.9 to the floor; the highest point after the first hit.
+    float lowest = 1, rise = 0;
+    bool hit = false;
+    for (int i = 0; i < 100; ++i) {
+      p.Steps(1);
+      float y = ball->transform().position().y;
+      if (ball->velocity.y > 0) hit = true;
+      if (!hit) lowest = std::min(lowest, y);
+      else rise = std::max(rise, y - 0.1f);
+    }
+    EXPECT_NEAR(lowest, 0.1f, 0.01f);
+    EXPECT_GE(rise, r.minRise);
+    EXPECT_LE(rise, r.maxRise);
+  }
+  // On a 20 degree slope a box with friction stays, a slippery one slides down.
+  for (float friction : {0.6f, 0.0f}) {
+    SCOPED_TRACE(friction);
+    PhysicsWorld p;
+    p.FixedBox("Slope", {0, 0, 0}, {4, 0.1f, 2}, {0, 0, 20})->friction = friction;
+    Vec3 up = EulerDegrees({0, 0, 20}) * Vec3(0, 1, 0);
+    auto* box = p.Body<BoxCollider>("Box", up * 0.1f);
+    box->transform().SetLocalEulerAngles({0, 0, 20});
+    box->GetComponent<BoxCollider>()->size = Vec3(0.1f);
+    box->GetComponent<BoxCollider>()->friction = friction;
+    p.Seconds(1);
+    float moved = glm::length(box->transform().position() - up * 0.1f);
+    if (friction > 0) {
+      EXPECT_LT(moved, 0.01f);
+    } else {
+      EXPECT_GT(moved, 0.5f);
+    }
+  }
+}
+
+// A small fast piece and a thin board: without continuous detection it may
+// pass through between two steps; with it, it stops on the board.
+TEST(Solver, ContinuousDetectionStopsFastPiecesAtThinShapes) {
+  for (auto mode : {CollisionDetection::Discrete, CollisionDetection::Continuous, CollisionDetection::ContinuousDynamic}) {
+    SCOPED_TRACE(int(mode));
+    PhysicsWorld p;
+    p.FixedBox("Board", {0, 0, 0}, {1, 0.01f, 1});
+    auto* piece = p.Body<BoxCollider>("Piece", {0, 0.5f, 0}, 0.01f);
+    piece->GetComponent<BoxCollider>()->size = Vec3(0.01f);
+    piece->collisionDetectionMode = mode;
+    piece->velocity = Vec3(0, -30, 0);
+    p.Seconds(1);
+    float y = piece->transform().position().y;
+    if (mode == CollisionDetection::Discrete) EXPECT_LT(y, -0.1f);
+    else EXPECT_NEAR(y, 0.01f, 0.004f);
+  }
+}
+
+TEST(Forces, ForcesImpulsesAndTheExplosionPush) {
+  PhysicsWorld p;
+  auto* rb = p.Body<SphereCollider>("Ball", {0, 0, 0}, 2);
+  rb->useGravity = false;
+  rb->AddForce(Vec3(4, 0, 0), ForceMode::Impulse);
+  EXPECT_NEAR(rb->velocity.x, 2, 1e-6f);
+  rb->velocity = Vec3(0);
+  rb->AddForce(Vec3(4, 0, 0));  // over one step
+  EXPECT_NEAR(rb->velocity.x, 2 * World::kFixedStep, 1e-6f);
+  rb->velocity = Vec3(0);
+  rb->AddForce(Vec3(0, 4, 0), true);  // the old form, as an impulse
+  EXPECT_NEAR(rb->velocity.y, 2, 1e-6f);
+
+  // The push points away from the centre and fades linearly to the radius,
+  // measured from the nearest point of the body's shape.
+  struct Row {
+    const char* name;
+    Vec3 body;
+    float radius;
+    float upwards;
+    Vec3 direction;
+    float share;  // of the full strength
+  } rows[] = {
+      {"beside", {1.5f, 0, 0}, 2, 0, {1, 0, 0}, 0.5f},          // nearest point 1.0 away
+      {"below", {0, -1.0f, 0}, 1, 0, {0, -1, 0}, 0.5f},
+      {"outside the radius", {3.0f, 0, 0}, 2, 0, {1, 0, 0}, 0},
+      {"no radius: no fading", {20.0f, 0, 0}, 0, 0, {1, 0, 0}, 1},
+      {"lifted by the modifier", {1.5f, 0, 0}, 2, 1.5f, glm::normalize(Vec3(1.5f, 1.5f, 0)), 0.5f},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    PhysicsWorld q;
+    auto* b = q.Body<SphereCollider>("Ball", r.body, 2);
+    b->GetComponent<SphereCollider>()->radius = 0.5f;
+    b->AddExplosionForce(10, Vec3(0), r.radius, r.upwards, ForceMode::Impulse);
+    float expected = 10 * r.share / 2;
+    EXPECT_NEAR(glm::length(b->velocity), expected, 1e-4f);
+    if (expected > 0) EXPECT_NEAR(glm::dot(glm::normalize(b->velocity), r.direction), 1, 1e-4f);
+  }
+  // As a force the same push gives one step's worth.
+  PhysicsWorld q;
+  auto* b = q.Body<SphereCollider>("Ball", {1.5f, 0, 0}, 2);
+  b->AddExplosionForce(10, Vec3(0), 2, 0);
+  EXPECT_NEAR(b->velocity.x, 10 * 0.5f / 2 * World::kFixedStep, 1e-5f);
+  // Kinematic bodies are not pushed.
+  b->velocity = Vec3(0);
+  b->isKinematic = true;
+  b->AddExplosionForce(10, Vec3(0), 2, 0, ForceMode::Impulse);
+  EXPECT_EQ(b->velocity, Vec3(0));
+}
+
+class Listener : public Component, public ContactListener {
+ public:
+  static constexpr const char* kClassName = "TestContactListener";
+  std::vector<std::string> events;
+  void OnCollisionEnter(const Collision& c) override { events.push_back("enter " + c.collider->gameObject().name); }
+  void OnCollisionExit(const Collision& c) override { events.push_back("exit " + c.collider->gameObject().name); }
+  void OnTriggerEnter(Collider& c) override { events.push_back("trigger enter " + c.gameObject().name); }
+  void OnTriggerExit(Collider& c) override { events.push_back("trigger exit " + c.gameObject().name); }
+};
+
+TEST(Events, TriggersAndContactsAreHandedOutOnceEach) {
+  PhysicsWorld p;
+  p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4});
+  auto* zone = p.FixedBox("Zone", {0, 0.5f, 0}, {1, 0.2f, 1});
+  zone->isTrigger = true;
+  auto* zoneEars = zone->gameObject().AddComponent<Listener>();
+  auto* ball = p.Body<SphereCollider>("Ball", {0, 1, 0});
+  ball->GetComponent<SphereCollider>()->radius = 0.05f;
+  auto* ears = ball->gameObject().AddComponent<Listener>();
+  p.Seconds(2);
+  EXPECT_EQ(ears->events, (std::vector<std::string>{"trigger enter Zone", "trigger exit Zone", "enter Floor"}));
+  EXPECT_EQ(zoneEars->events, (std::vector<std::string>{"trigger enter Ball", "trigger exit Ball"}));
+  // Lifted off the floor: the contact ends.
+  ball->isKinematic = true;
+  ball->transform().localPosition = Vec3(2, 0.3f, 0);
+  p.Steps(2);
+  EXPECT_EQ(ears->events.back(), "exit Floor");
+  // Rays skip triggers.
+  RaycastHit hit;
+  ASSERT_TRUE(p.world().physics().Raycast(Ray{{0, 2, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Floor");
+}
+
+TEST(Events, KinematicBodiesPushAndWakeSleepers) {
+  PhysicsWorld p;
+  p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4});
+  auto* ball = p.Body<SphereCollider>("Ball", {0, 0.1f, 0});
+  ball->GetComponent<SphereCollider>()->radius = 0.1f;
+  p.Seconds(1);
+  ASSERT_TRUE(ball->IsSleeping());
+  auto* paddle = p.Body<BoxCollider>("Paddle", {-0.5f, 0.1f, 0});
+  paddle->isKinematic = true;
+  paddle->GetComponent<BoxCollider>()->size = Vec3(0.1f, 0.2f, 0.4f);
+  for (int i = 0; i < 30; ++i) {
+    paddle->transform().localPosition.x += 0.02f;
+    p.Steps(1);
+  }
+  EXPECT_FALSE(ball->IsSleeping());
+  EXPECT_GT(ball->transform().position().x, paddle->transform().position().x + 0.14f);
+  // Taking the floor away wakes a sleeping body, which falls.
+  auto* box = p.Body<BoxCollider>("Box", {1, 0.05f, 1});
+  box->GetComponent<BoxCollider>()->size = Vec3(0.1f);
+  p.Seconds(1);
+  ASSERT_TRUE(box->IsSleeping());
+  p.world().Destroy(p.world().ActiveScene()->Find("Floor"));
+  p.Seconds(0.5f);
+  EXPECT_LT(box->transform().position().y, -0.5f);
+}
+
+// A replay of the same pile gives the same poses to the last bit.
+TEST(Determinism, TheSamePileReplaysExactly) {
+  auto run = [] {
+    PhysicsWorld p;
+    p.FixedBox("Floor", {0, -0.05f, 0}, {2, 0.1f, 2});
+    for (int side = 0; side < 4; ++side) {
+      float a = float(side) * 90;
+      Vec3 out = EulerDegrees({0, a, 0}) * Vec3(0, 0, 0.3f);
+      p.FixedBox("Wall" + std::to_string(side), out + Vec3(0, 0.1f, 0), {0.6f, 0.2f, 0.02f}, {0, a, 0});
+    }
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 24; ++i) {
+      Vec3 at(float(i % 3) * 0.07f - 0.07f, 0.2f + 0.06f * float(i / 3), float((i * 7) % 5) * 0.04f - 0.08f);
+      Rigidbody* rb = i % 2 ? p.Body<SphereCollider>("S" + std::to_string(i), at, 0.05f)
+                            : p.Body<BoxCollider>("B" + std::to_string(i), at, 0.02f);
+      if (auto* s = rb->GetComponent<SphereCollider>()) s->radius = 0.025f;
+      if (auto* b = rb->GetComponent<BoxCollider>()) b->size = Vec3(0.04f, 0.03f, 0.05f);
+      rb->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
+      bodies.push_back(rb);
+    }
+    p.Seconds(3);
+    uint64_t hash = 1469598103934665603ull;
+    for (Rigidbody* rb : bodies) {
+      Vec3 pos = rb->transform().position();
+      Quat q = rb->transform().rotation();
+      for (float f : {pos.x, pos.y, pos.z, q.w, q.x, q.y, q.z}) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        hash = (hash ^ bits) * 1099511628211ull;
+      }
+      // Nothing leaves the box or sinks into the floor.
+      EXPECT_GT(pos.y, 0.0f) << rb->gameObject().name;
+      EXPECT_LT(std::fabs(pos.x), 0.3f) << rb->gameObject().name;
+      EXPECT_LT(std::fabs(pos.z), 0.3f) << rb->gameObject().name;
+    }
+    return hash;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace
