@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/kits/Fracture.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -86,11 +87,9 @@ std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
 }
 
 ScenePainter::~ScenePainter() {
-  for (auto& [key, m] : _meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [key, m] : _meshes) Free(m);
+  for (auto& [id, look] : _fragmentLooks)
+    for (auto& piece : look.pieces) Free(piece.mesh);
   glDeleteFramebuffers(1, &_shadowFbo);
   glDeleteTextures(1, &_shadowDepth);
 }
@@ -100,7 +99,10 @@ const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, con
   MeshKey key{shape, int(std::lround(q.x * 128)), int(std::lround(q.y * 128)), int(std::lround(q.z * 128)), segments};
   auto it = _meshes.find(key);
   if (it != _meshes.end()) return it->second;
-  ShapeMeshData data = BuildShapeMesh(shape, q, segments);
+  return _meshes.emplace(key, Upload(BuildShapeMesh(shape, q, segments))).first->second;
+}
+
+ScenePainter::GpuMesh ScenePainter::Upload(const ShapeMeshData& data) {
   GpuMesh m;
   m.indexCount = int(data.indices.size());
   m.twoSided = data.twoSided;
@@ -119,7 +121,46 @@ const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, con
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), (void*)offsetof(ShapeVertex, normal));
   glBindVertexArray(0);
-  return _meshes.emplace(key, m).first->second;
+  return m;
+}
+
+void ScenePainter::Free(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+}
+
+// A fragment's faces are flat: each corner takes its face's normal. Faces of
+// one colour go into one mesh.
+const std::vector<ScenePainter::FragmentPiece>& ScenePainter::FragmentMeshes(const FractureMesh& fragment) {
+  FragmentLook& look = _fragmentLooks[fragment.GetInstanceID()];
+  look.seen = true;
+  if (!look.pieces.empty() || fragment.parts.empty()) return look.pieces;
+  std::vector<std::pair<Color, ShapeMeshData>> byColor;
+  for (const auto& part : fragment.parts)
+    for (const auto& face : part.faces) {
+      if (face.points.size() < 3) continue;
+      auto it = std::find_if(byColor.begin(), byColor.end(), [&](const auto& e) { return e.first == face.color; });
+      if (it == byColor.end()) it = byColor.insert(byColor.end(), {face.color, ShapeMeshData{}});
+      ShapeMeshData& data = it->second;
+      Vec3 n(0);
+      for (size_t i = 0; i < face.points.size(); ++i) {
+        const Vec3& a = face.points[i];
+        const Vec3& b = face.points[(i + 1) % face.points.size()];
+        n += Vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+      }
+      if (glm::length(n) < 1e-12f) continue;
+      n = glm::normalize(n);
+      uint32_t base = uint32_t(data.vertices.size());
+      for (const Vec3& p : face.points) data.vertices.push_back(ShapeVertex{p, n});
+      for (uint32_t i = 1; i + 1 < face.points.size(); ++i) {
+        data.indices.push_back(base);
+        data.indices.push_back(base + i);
+        data.indices.push_back(base + i + 1);
+      }
+    }
+  for (auto& [color, data] : byColor) look.pieces.push_back(FragmentPiece{Upload(data), color});
+  return look.pieces;
 }
 
 void ScenePainter::AddItem(const std::string& shape, const Mat4& localToWorld, const Vec3& size, const Vec3& offset,
@@ -235,6 +276,45 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
     AddItem(mr->shape, t.localToWorldMatrix(), size, offset, color, glow, outline);
   }
   for (const Character& c : _characters) AddCheeks(c);
+
+  // Fragments of cut foods; the meshes of fragments that are gone are freed.
+  for (auto& [id, look] : _fragmentLooks) look.seen = false;
+  for (Component* comp : world.components()) {
+    auto* fragment = dynamic_cast<FractureMesh*>(comp);
+    if (!fragment || fragment->IsDestroying() || !fragment->isActiveAndEnabled()) continue;
+    Mat4 model = fragment->transform().localToWorldMatrix();
+    glm::mat3 linear(model);
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (const auto& part : fragment->parts)
+      for (const auto& face : part.faces)
+        for (const Vec3& p : face.points) {
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+    if (lo.x > hi.x) continue;
+    Vec3 extent = (hi - lo) * ColumnLengths(model);
+    for (const FragmentPiece& piece : FragmentMeshes(*fragment)) {
+      Item item;
+      item.mesh = item.shadowMesh = &piece.mesh;
+      item.model = model;
+      item.normalMatrix = glm::inverseTranspose(linear);
+      item.mirrored = glm::determinant(linear) < 0;
+      item.color = piece.color;
+      item.glow = 0;
+      item.outline = nullptr;
+      // Pieces cast shadows however small: they lie loose on the block and in the pan.
+      item.extent = std::max({extent.x, extent.y, extent.z, kSmallestCaster});
+      _items.push_back(item);
+    }
+  }
+  for (auto it = _fragmentLooks.begin(); it != _fragmentLooks.end();) {
+    if (it->second.seen) {
+      ++it;
+      continue;
+    }
+    for (auto& piece : it->second.pieces) Free(piece.mesh);
+    it = _fragmentLooks.erase(it);
+  }
 }
 
 bool ScenePainter::CastsShadow(const Item& item) {

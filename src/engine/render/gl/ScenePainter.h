@@ -20,6 +20,8 @@ class Camera;
 class Transform;
 class MeshRenderer;
 class ParticlePainter;
+class FractureMesh;
+struct ShapeMeshData;
 
 // How the shading is tuned: one place for the look of every scene.
 struct SceneStyle {
@@ -68,7 +70,20 @@ class ScenePainter {
     float cheeks, jawFill;  // 0..1
   };
 
+  // A fragment of a cut food: one mesh per colour of its faces.
+  struct FragmentPiece {
+    GpuMesh mesh;
+    Color color;
+  };
+  struct FragmentLook {
+    std::vector<FragmentPiece> pieces;
+    bool seen = false;  // drawn this frame
+  };
+
   ScenePainter() = default;
+  static GpuMesh Upload(const ShapeMeshData& data);
+  static void Free(GpuMesh& mesh);
+  const std::vector<FragmentPiece>& FragmentMeshes(const FractureMesh& fragment);
   struct MeshKey {
     std::string shape;
     int x, y, z;  // proportions in 1/128
@@ -92,6 +107,7 @@ class ScenePainter {
   std::unique_ptr<GlProgram> _lit, _flat, _shadow;
   std::unique_ptr<ParticlePainter> _particles;
   std::map<MeshKey, GpuMesh> _meshes;
+  std::map<int, FragmentLook> _fragmentLooks;  // by the fragment's instance number
   Vec3 _eye{0};               // where the camera is, for each shape's detail
   float _pixelsPerUnit = 1;   // on-screen pixels of one world unit one unit away
   std::vector<Item> _items;
