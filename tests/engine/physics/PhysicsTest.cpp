@@ -209,8 +209,11 @@ TEST(Solver, ContinuousDetectionStopsFastPiecesAtThinShapes) {
     piece->velocity = Vec3(0, -30, 0);
     p.Seconds(1);
     float y = piece->transform().position().y;
-    if (mode == CollisionDetection::Discrete) EXPECT_LT(y, -0.1f);
-    else EXPECT_NEAR(y, 0.01f, 0.004f);
+    if (mode == CollisionDetection::Discrete) {
+      EXPECT_LT(y, -0.1f);
+    } else {
+      EXPECT_NEAR(y, 0.01f, 0.004f);
+    }
   }
 }
 
@@ -251,7 +254,9 @@ TEST(Forces, ForcesImpulsesAndTheExplosionPush) {
     b->AddExplosionForce(10, Vec3(0), r.radius, r.upwards, ForceMode::Impulse);
     float expected = 10 * r.share / 2;
     EXPECT_NEAR(glm::length(b->velocity), expected, 1e-4f);
-    if (expected > 0) EXPECT_NEAR(glm::dot(glm::normalize(b->velocity), r.direction), 1, 1e-4f);
+    if (expected > 0) {
+      EXPECT_NEAR(glm::dot(glm::normalize(b->velocity), r.direction), 1, 1e-4f);
+    }
   }
   // As a force the same push gives one step's worth.
   PhysicsWorld q;
