@@ -16,41 +16,11 @@
 #include <vector>
 
 #include "engine/core/ClassInfo.h"
+#include "engine/kits/FractureMesh.h"
 
 namespace engine {
 
 class FractureBlade;
-
-// One flat face of a convex piece: its corners counter-clockwise seen from
-// outside, in the owning object's local space.
-struct FractureFace {
-  std::vector<Vec3> points;
-  Color color{1, 1, 1, 1};
-  bool cut = false;  // made by a cut (the inside of the food)
-};
-
-// A convex piece of a food's look.
-struct FracturePart {
-  std::vector<FractureFace> faces;
-};
-
-// The look of a fragment: the pieces of the food's parts on its side of the cuts.
-class FractureMesh : public Component {
- public:
-  static constexpr const char* kClassName = "FractureMesh";
-  std::vector<FracturePart> parts;
-  // The volume of all pieces, in the object's local units.
-  float Volume() const;
-};
-
-// The convex pieces that stand for a primitive shape of the given size
-// (see MeshRenderer), centred on the origin.
-FracturePart ConvexShapePart(const std::string& shape, const Vec3& size, const Color& color);
-// Splits a convex piece by the plane dot(p, normal) = offset into the part
-// in front of it (dot >= offset) and the part behind it; the new faces on
-// the plane take cutColor. An empty result side has no faces.
-void SplitPart(const FracturePart& part, const Vec3& normal, float offset, const Color& cutColor, FracturePart& front,
-               FracturePart& back);
 
 class Fracture : public Component {
  public:
@@ -93,6 +63,11 @@ class Fracture : public Component {
   bool MadeByStroke(const FractureBlade& blade) const;
 
   void Start() override;
+
+  // How the kit learns the look of a designer's food: its visible shapes as
+  // convex pieces in the object's local space. The renderer installs it.
+  using LookReader = std::function<void(const GameObject&, std::vector<FracturePart>&)>;
+  static void SetLookReader(LookReader reader);
 
  private:
   void Prepare();

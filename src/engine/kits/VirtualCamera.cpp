@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/World.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -36,8 +35,9 @@ void VirtualCamera::LateUpdate() {
       t.SetRotation(glm::slerp(t.rotation(), follow->rotation(), f));
     }
   }
-  Camera* cam = world().mainCamera();
-  if (!cam || &cam->gameObject() == &gameObject() || !IsLive()) return;
+  // The main camera's object is the one tagged "MainCamera".
+  GameObject* cam = world().FindWithTag("MainCamera");
+  if (!cam || cam == &gameObject() || !IsLive()) return;
   cam->transform().SetPosition(transform().position());
   cam->transform().SetRotation(transform().rotation());
 }

@@ -1,5 +1,6 @@
 // The camera rig: a virtual camera follows a target's pose with smoothing,
-// and while it is enabled the main camera takes its pose every frame. With
+// and while it is enabled the main camera (the object tagged "MainCamera")
+// takes its pose every frame. With
 // several enabled, the one of the highest priority leads (the first of them
 // on a tie). Disabled, it leaves the main camera where it is.
 #pragma once

@@ -77,10 +77,10 @@ class CapsuleCollider : public Collider {
   Shape WorldShape() const override;
 };
 
-// A collider shaped like the object's mesh. The solver takes the bounds of
-// the shape the object's MeshRenderer draws (its size and offset), or `size`
-// around `center` when the object has none; `convex` is kept for the game,
-// which switches pieces to convex before they tumble.
+// A collider shaped like the object's mesh, which the solver takes as the
+// mesh's bounds: a box of `size` around `center`, in the object's local
+// space (the scene writes the bounds of the shape it stands for). `convex`
+// is kept for the game, which switches pieces to convex before they tumble.
 class MeshCollider : public Collider {
  public:
   static constexpr const char* kClassName = "MeshCollider";
@@ -92,8 +92,6 @@ class MeshCollider : public Collider {
   float BoundingRadius() const override;
   float HalfHeight() const override;
   Shape WorldShape() const override;
-  // The bounds in the object's local space: centre and full size.
-  void LocalBounds(Vec3& boundsCenter, Vec3& boundsSize) const;
 };
 
 struct Collision {

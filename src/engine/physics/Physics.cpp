@@ -5,7 +5,6 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
@@ -88,20 +87,7 @@ Shape CapsuleCollider::WorldShape() const {
   return s;
 }
 
-void MeshCollider::LocalBounds(Vec3& boundsCenter, Vec3& boundsSize) const {
-  if (const auto* mesh = GetComponent<MeshRenderer>()) {
-    boundsCenter = center + mesh->offset;
-    boundsSize = mesh->size;
-    return;
-  }
-  boundsCenter = center;
-  boundsSize = size;
-}
-Shape MeshCollider::WorldShape() const {
-  Vec3 c, s;
-  LocalBounds(c, s);
-  return BoxShape(transform(), c, s);
-}
+Shape MeshCollider::WorldShape() const { return BoxShape(transform(), center, size); }
 float MeshCollider::HalfHeight() const { return WorldShape().half.y; }
 float MeshCollider::BoundingRadius() const { return glm::length(WorldShape().half); }
 

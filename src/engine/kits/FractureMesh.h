@@ -1,0 +1,47 @@
+// The look of a fragment of a cut food: convex pieces with flat faces, each
+// face in its own colour. The fracture kit makes them; the renderer draws them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/ClassInfo.h"
+
+namespace engine {
+
+// One flat face of a convex piece: its corners counter-clockwise seen from
+// outside, in the owning object's local space.
+struct FractureFace {
+  std::vector<Vec3> points;
+  Color color{1, 1, 1, 1};
+  bool cut = false;  // made by a cut (the inside of the food)
+};
+
+// A convex piece of a food's look.
+struct FracturePart {
+  std::vector<FractureFace> faces;
+};
+
+// The look of a fragment: the pieces of the food's parts on its side of the cuts.
+class FractureMesh : public Component {
+ public:
+  static constexpr const char* kClassName = "FractureMesh";
+  std::vector<FracturePart> parts;
+  // The volume of all pieces, in the object's local units.
+  float Volume() const;
+};
+
+// The convex pieces that stand for a primitive shape of the given size
+// (see MeshRenderer), centred on the origin.
+FracturePart ConvexShapePart(const std::string& shape, const Vec3& size, const Color& color);
+// Splits a convex piece by the plane dot(p, normal) = offset into the part
+// in front of it (dot >= offset) and the part behind it; the new faces on
+// the plane take cutColor. An empty result side has no faces.
+void SplitPart(const FracturePart& part, const Vec3& normal, float offset, const Color& cutColor, FracturePart& front,
+               FracturePart& back);
+// The volume a closed convex piece encloses.
+float PartVolume(const FracturePart& part);
+// The colour of a piece's cut faces: the given interior colour, or with alpha
+// 0 a lighter shade of the piece's outside.
+Color CutColorOf(const FracturePart& part, const Color& interior);
+
+}  // namespace engine
