@@ -365,6 +365,10 @@ void Physics::FindPairs() {
       bool aFirst = _order[oi] < _order[oj];
       const ShapeEntry& a = aFirst ? ea : eb;
       const ShapeEntry& b = aFirst ? eb : ea;
+      // Two bodies at the very same spot (copies of a food dropped there
+      // together) have no side to part to: they stay inside each other, each
+      // resting on what is below it, until one is taken away.
+      if (a.body >= 0 && b.body >= 0 && glm::length(a.shape.center - b.shape.center) < 1e-4f) continue;
       Manifold m;
       if (!CollideShapes(a.shape, b.shape, a.margin + b.margin, m)) continue;
       float deepest = 1e30f;

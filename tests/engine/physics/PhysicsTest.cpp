@@ -148,6 +148,27 @@ TEST(Solver, BodiesStackAndPileWithoutSinking) {
   }
 }
 
+// Copies of a food dropped on one spot stay there, one inside the other;
+// bodies that merely overlap are pushed apart.
+TEST(Solver, CopiesOnOneSpotStayAndOverlapsPartGently) {
+  PhysicsWorld p;
+  p.FixedBox("Table", {0, -0.03f, 0}, {1.3f, 0.06f, 0.62f});
+  std::vector<Rigidbody*> copies;
+  for (int i = 0; i < 4; ++i) {
+    copies.push_back(p.Body<SphereCollider>("Copy" + std::to_string(i), {0, 0.06f, 0}, 0.2f));
+    copies.back()->GetComponent<SphereCollider>()->radius = 0.06f;
+  }
+  auto* a = p.Body<SphereCollider>("A", {0.3f, 0.06f, 0}, 0.2f);
+  auto* b = p.Body<SphereCollider>("B", {0.36f, 0.06f, 0}, 0.2f);
+  for (auto* rb : {a, b}) rb->GetComponent<SphereCollider>()->radius = 0.06f;
+  p.Seconds(1);
+  for (auto* rb : copies) EXPECT_NEAR(glm::length(rb->transform().position() - Vec3(0, 0.06f, 0)), 0, 0.005f);
+  float apart = glm::length(a->transform().position() - b->transform().position());
+  EXPECT_NEAR(apart, 0.12f, 0.006f);
+  // Parted by pushes that are not kept as speed: they end at rest.
+  EXPECT_LT(glm::length(a->velocity) + glm::length(b->velocity), 0.01f);
+}
+
 TEST(Solver, BouncinessAndFriction) {
   struct Row {
     const char* name;
