@@ -116,6 +116,9 @@ void Run(benchmark::State& state, bool stir) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["bodies"] = double(pan.pieces + 12);
+  int awake = 0;
+  for (Rigidbody* rb : pan.world->FindObjectsOfType<Rigidbody>()) awake += !rb->IsSleeping() && !rb->isKinematic;
+  state.counters["awake"] = double(awake);
 }
 
 void PanAtRest(benchmark::State& state) { Run(state, false); }

@@ -127,7 +127,12 @@ bool Fracture::Demolish(const Vec3& point, const Vec3& normal, const FractureBla
       mesh->parts.push_back(part);
     }
     auto* box = go->AddComponent<BoxCollider>();
-    box->size = glm::max(hi3 - lo3, Vec3(0.002f));
+    // The box around a piece cut more than once holds empty corners; shrunk
+    // to the piece's own volume, neighbouring pieces' boxes do not overlap
+    // where the pieces themselves do not.
+    Vec3 extent = glm::max(hi3 - lo3, Vec3(0.002f));
+    float fill = std::clamp(volumes[s] / (extent.x * extent.y * extent.z), 0.05f, 1.0f);
+    box->size = extent * std::cbrt(fill);
     if (shape) {
       box->friction = shape->friction;
       box->bounciness = shape->bounciness;

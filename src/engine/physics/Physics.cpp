@@ -131,7 +131,10 @@ void Rigidbody::Sleep() {
 void Rigidbody::Awake() {
   if (_continuousField) collisionDetectionMode = CollisionDetection::ContinuousDynamic;
 }
-void Rigidbody::OnEnable() { world().physics().Register(this); }
+void Rigidbody::OnEnable() {
+  _fresh = true;
+  world().physics().Register(this);
+}
 void Rigidbody::OnDisable() {
   world().physics().Unregister(this);
   _hasLastPose = false;
@@ -169,6 +172,7 @@ struct Physics::Contact {
   int a = -1, b = -1;
   bool frozen = false;  // between sleeping or fixed bodies only
   int idA = 0, idB = 0;  // the colliders' instance numbers, to find last step's push
+  int order = 0;
   Vec3 point{0};
   Vec3 n{0}, ra{0}, rb{0}, t1{0}, t2{0};
   float separation = 0;
@@ -343,8 +347,16 @@ void Physics::AddTouch(const ShapeEntry& a, const ShapeEntry& b, bool trigger, c
   _touching.push_back(p);
 }
 
+// The thickness of a shape at its thinnest.
+static float ShapeDepth(const Shape& s) {
+  if (s.kind == Shape::Kind::Box) return 2 * std::min({s.half.x, s.half.y, s.half.z});
+  return 2 * s.radius;
+}
+
 void Physics::FindPairs() {
   _contacts.clear();
+  std::swap(_ignored, _ignoredBefore);
+  _ignored.clear();
   _touching.clear();
   _order.clear();
   for (size_t i = 0; i < _shapes.size(); ++i) _order.push_back(int(i));
@@ -365,14 +377,23 @@ void Physics::FindPairs() {
       bool aFirst = _order[oi] < _order[oj];
       const ShapeEntry& a = aFirst ? ea : eb;
       const ShapeEntry& b = aFirst ? eb : ea;
-      // Two bodies at the very same spot (copies of a food dropped there
-      // together) have no side to part to: they stay inside each other, each
-      // resting on what is below it, until one is taken away.
-      if (a.body >= 0 && b.body >= 0 && glm::length(a.shape.center - b.shape.center) < 1e-4f) continue;
       Manifold m;
       if (!CollideShapes(a.shape, b.shape, a.margin + b.margin, m)) continue;
       float deepest = 1e30f;
       for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
+      // A body made deep inside another (copies of a food dropped on one
+      // spot, a piece cut off inside its neighbour) does not burst out of
+      // it: the two pass through each other until they are apart.
+      if (a.body >= 0 && b.body >= 0 && !a.trigger && !b.trigger) {
+        std::pair<int, int> key{a.collider->GetInstanceID(), b.collider->GetInstanceID()};
+        bool ignored = std::binary_search(_ignoredBefore.begin(), _ignoredBefore.end(), key);
+        bool fresh = _states[size_t(a.body)].rb->_fresh || _states[size_t(b.body)].rb->_fresh;
+        float deep = 0.5f * std::min(ShapeDepth(a.shape), ShapeDepth(b.shape));
+        if (deepest < 0 && (ignored || (fresh && -deepest > deep))) {
+          _ignored.push_back(key);
+          continue;
+        }
+      }
       if (a.trigger || b.trigger) {
         if (deepest < 0) AddTouch(a, b, true, m);
         continue;
@@ -412,25 +433,27 @@ void Physics::FindPairs() {
       }
     }
   }
+  std::sort(_ignored.begin(), _ignored.end());
+  for (BodyState& s : _states) s.rb->_fresh = false;
   // A sleeping body whose support went away falls again.
   for (BodyState& s : _states)
     if (!s.dynamic && s.canMove && !s.supported) MakeDynamic(s);
 }
 
 namespace {
-Vec3 VelocityAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->v + glm::cross(s->w, r) : Vec3(0); }
-Vec3 PushAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->pv + glm::cross(s->pw, r) : Vec3(0); }
-float MassAlong(const Physics::BodyState* s, const Vec3& r, const Vec3& dir) {
+inline Vec3 VelocityAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->v + glm::cross(s->w, r) : Vec3(0); }
+inline Vec3 PushAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->pv + glm::cross(s->pw, r) : Vec3(0); }
+inline float MassAlong(const Physics::BodyState* s, const Vec3& r, const Vec3& dir) {
   if (!s || !s->dynamic) return 0;
   Vec3 rn = glm::cross(r, dir);
   return s->invMass + glm::dot(rn, s->invInertia * rn);
 }
-void Apply(Physics::BodyState* s, const Vec3& r, const Vec3& impulse, float sign) {
+inline void Apply(Physics::BodyState* s, const Vec3& r, const Vec3& impulse, float sign) {
   if (!s || !s->dynamic) return;
   s->v += impulse * (s->invMass * sign);
   s->w += s->invInertia * glm::cross(r, impulse) * sign;
 }
-void ApplyPush(Physics::BodyState* s, const Vec3& r, const Vec3& impulse, float sign) {
+inline void ApplyPush(Physics::BodyState* s, const Vec3& r, const Vec3& impulse, float sign) {
   if (!s || !s->dynamic) return;
   s->pv += impulse * (s->invMass * sign);
   (void)r;  // overlaps are pushed out along the normal only: turning them out tips piles over
@@ -530,8 +553,13 @@ void Physics::SolveContacts(float dt) {
       ApplyPush(b, c.rb, p, 1);
     }
   }
+  // Contacts of one pair keep the order they were found in (the sort is by
+  // pair, then by that order), so the lookup above is the same every run.
   _lastContacts.assign(_contacts.begin(), _contacts.end());
-  std::stable_sort(_lastContacts.begin(), _lastContacts.end(), byPair);
+  for (size_t i = 0; i < _lastContacts.size(); ++i) _lastContacts[i].order = int(i);
+  std::sort(_lastContacts.begin(), _lastContacts.end(), [&](const Contact& x, const Contact& y) {
+    return byPair(x, y) || (!byPair(y, x) && x.order < y.order);
+  });
 }
 
 void Physics::IntegratePoses(float dt) {

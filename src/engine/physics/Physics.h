@@ -11,6 +11,7 @@
 // capacity, so a steady step allocates nothing.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -110,6 +111,7 @@ class Physics {
   std::vector<ShapeEntry> _shapes;
   std::vector<int> _order, _island;
   std::vector<float> _islandRest;
+  std::vector<std::pair<int, int>> _ignored, _ignoredBefore;  // pairs of colliders made inside each other
   std::vector<Contact> _contacts, _lastContacts;
   std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
 };

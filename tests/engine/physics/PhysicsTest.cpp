@@ -148,8 +148,9 @@ TEST(Solver, BodiesStackAndPileWithoutSinking) {
   }
 }
 
-// Copies of a food dropped on one spot stay there, one inside the other;
-// bodies that merely overlap are pushed apart.
+// Foods dropped one after another on one spot stay there, one inside the
+// other, instead of climbing onto each other; bodies that merely overlap are
+// pushed apart.
 TEST(Solver, CopiesOnOneSpotStayAndOverlapsPartGently) {
   PhysicsWorld p;
   p.FixedBox("Table", {0, -0.03f, 0}, {1.3f, 0.06f, 0.62f});
@@ -157,6 +158,7 @@ TEST(Solver, CopiesOnOneSpotStayAndOverlapsPartGently) {
   for (int i = 0; i < 4; ++i) {
     copies.push_back(p.Body<SphereCollider>("Copy" + std::to_string(i), {0, 0.06f, 0}, 0.2f));
     copies.back()->GetComponent<SphereCollider>()->radius = 0.06f;
+    p.Seconds(0.3f);
   }
   auto* a = p.Body<SphereCollider>("A", {0.3f, 0.06f, 0}, 0.2f);
   auto* b = p.Body<SphereCollider>("B", {0.36f, 0.06f, 0}, 0.2f);
