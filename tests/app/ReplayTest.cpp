@@ -24,20 +24,20 @@ struct Pinned {
 
 // The pinned runs: the one place to update when the game changes on purpose.
 const Pinned kPinned[] = {
-    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "67ed8e438284cc4c"},
-    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "bc657e516d1edb94"},
-    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=1290 mood=0.0 eaten=5 time=20.57 frames=1234", "561c2db684326862"},
-    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "3cbf15fc6f7143b3"},
-    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "cae57dd3644f3e4d"},
-    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "9cf9c0243e0f69bb"},
-    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "c743ecf5cc4ef298"},
-    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "acba762919d3e2a2"},
-    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "69dc177e619047d3"},
-    {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "a049c2c6ae2bc6ed"},
-    {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "bf35e551271e4310"},
-    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=53.92 frames=3235", "18fc771eb4220a4c"},
-    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.37 frames=982", "bfdc73f5f0d569ae"},
-    {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "205506e227e755e6"},
+    {1, "good", 7, "result: scene=1 state=completed caption=\"Level 1\" stars=3 viewers=932 mood=0.0 eaten=3 time=12.42 frames=745", "bb0c84b917e583a3"},
+    {2, "good", 7, "result: scene=2 state=completed caption=\"Level 2\" stars=3 viewers=890 mood=0.0 eaten=4 time=15.38 frames=923", "6f2c9fe1aeb592da"},
+    {3, "good", 7, "result: scene=3 state=completed caption=\"Level 3\" stars=3 viewers=1290 mood=0.0 eaten=5 time=20.57 frames=1234", "4e47bb096a2798c9"},
+    {4, "good", 7, "result: scene=4 state=completed caption=\"Level 4\" stars=3 viewers=1692 mood=0.0 eaten=7 time=23.32 frames=1399", "c7deb60257a6fcbb"},
+    {1, "wrong", 7, "result: scene=1 state=failed caption=\"Level 1\" stars=0 viewers=0 mood=100.0 eaten=4 time=15.83 frames=950", "24d72151e814ca61"},
+    {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "a7f5773b3e392c0e"},
+    {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "e68d84355c263df2"},
+    {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "ec9f1b106bd79d16"},
+    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "60a68ce5679259d1"},
+    {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "71a8d4af378e7298"},
+    {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "71061ba6df54cb9a"},
+    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=53.92 frames=3235", "7a8198fa0a40f156"},
+    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.37 frames=982", "21e4f62ab9b75ac5"},
+    {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "b6addb590b0bc1cd"},
 };
 
 std::string Escaped(const std::string& s) {
