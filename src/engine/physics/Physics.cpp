@@ -381,15 +381,15 @@ void Physics::FindPairs() {
       if (!CollideShapes(a.shape, b.shape, a.margin + b.margin, m)) continue;
       float deepest = 1e30f;
       for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
-      // A body made deep inside another (copies of a food dropped on one
-      // spot, a piece cut off inside its neighbour) does not burst out of
-      // it: the two pass through each other until they are apart.
+      // Bodies that start inside each other do not burst apart: the foods a
+      // scene lays out touching, a food dropped deep into one already lying
+      // on the same spot. They pass through each other until they are apart.
       if (a.body >= 0 && b.body >= 0 && !a.trigger && !b.trigger) {
         std::pair<int, int> key{a.collider->GetInstanceID(), b.collider->GetInstanceID()};
         bool ignored = std::binary_search(_ignoredBefore.begin(), _ignoredBefore.end(), key);
-        bool fresh = _states[size_t(a.body)].rb->_fresh || _states[size_t(b.body)].rb->_fresh;
-        float deep = 0.5f * std::min(ShapeDepth(a.shape), ShapeDepth(b.shape));
-        if (deepest < 0 && (ignored || (fresh && -deepest > deep))) {
+        bool freshA = _states[size_t(a.body)].rb->_fresh, freshB = _states[size_t(b.body)].rb->_fresh;
+        bool deep = -deepest > 0.5f * std::min(ShapeDepth(a.shape), ShapeDepth(b.shape));
+        if (deepest < 0 && (ignored || (freshA && freshB) || ((freshA || freshB) && deep))) {
           _ignored.push_back(key);
           continue;
         }

@@ -148,22 +148,32 @@ TEST(Solver, BodiesStackAndPileWithoutSinking) {
   }
 }
 
-// Foods dropped one after another on one spot stay there, one inside the
-// other, instead of climbing onto each other; bodies that merely overlap are
-// pushed apart.
-TEST(Solver, CopiesOnOneSpotStayAndOverlapsPartGently) {
+// Bodies that start inside each other do not burst apart: foods a scene
+// lays out touching stay where they are, and foods dropped one after another
+// on one spot stay there instead of climbing onto each other. A body dropped
+// so that it only dips into one already lying there is pushed out gently.
+TEST(Solver, BodiesThatStartInsideEachOtherStayAndShallowOverlapsPart) {
   PhysicsWorld p;
   p.FixedBox("Table", {0, -0.03f, 0}, {1.3f, 0.06f, 0.62f});
+  auto ball = [&](const std::string& name, Vec3 at) {
+    Rigidbody* rb = p.Body<SphereCollider>(name, at, 0.2f);
+    rb->GetComponent<SphereCollider>()->radius = 0.06f;
+    return rb;
+  };
+  // Laid out together, a little inside each other.
+  Rigidbody* left = ball("Left", {-0.3f, 0.06f, 0});
+  Rigidbody* right = ball("Right", {-0.2f, 0.06f, 0});
   std::vector<Rigidbody*> copies;
   for (int i = 0; i < 4; ++i) {
-    copies.push_back(p.Body<SphereCollider>("Copy" + std::to_string(i), {0, 0.06f, 0}, 0.2f));
-    copies.back()->GetComponent<SphereCollider>()->radius = 0.06f;
+    copies.push_back(ball("Copy" + std::to_string(i), {0, 0.06f, 0}));
     p.Seconds(0.3f);
   }
-  auto* a = p.Body<SphereCollider>("A", {0.3f, 0.06f, 0}, 0.2f);
-  auto* b = p.Body<SphereCollider>("B", {0.36f, 0.06f, 0}, 0.2f);
-  for (auto* rb : {a, b}) rb->GetComponent<SphereCollider>()->radius = 0.06f;
+  Rigidbody* a = ball("A", {0.3f, 0.06f, 0});
+  p.Steps(1);
+  Rigidbody* b = ball("B", {0.4f, 0.06f, 0});
   p.Seconds(1);
+  EXPECT_NEAR(left->transform().position().x, -0.3f, 1e-4f);
+  EXPECT_NEAR(right->transform().position().x, -0.2f, 1e-4f);
   for (auto* rb : copies) EXPECT_NEAR(glm::length(rb->transform().position() - Vec3(0, 0.06f, 0)), 0, 0.005f);
   float apart = glm::length(a->transform().position() - b->transform().position());
   EXPECT_NEAR(apart, 0.12f, 0.006f);
