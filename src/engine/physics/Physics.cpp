@@ -242,8 +242,8 @@ void Physics::GatherBodies(float dt) {
     BodyState s;
     s.rb = rb;
     const Collider* own = nullptr;
-    for (Collider* c : rb->gameObject().GetComponents<Collider>())
-      if (!c->isTrigger && c->enabled()) {
+    for (const auto& comp : rb->gameObject().components())
+      if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && !c->isTrigger && c->enabled()) {
         own = c;
         break;
       }
