@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/frame/EngineComponents.h"
+#include "game/cooking/CookingComponents.h"
 #include "game/cooking/CookingManager.h"
 #include "game/audience/AudienceComponents.h"
 #include "game/core/AudioManager.h"
@@ -32,6 +33,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Add<SettingsToggles>();
   RegisterEaterComponents();
   RegisterAudienceComponents();
+  RegisterCookingComponents();
 }
 
 }  // namespace game

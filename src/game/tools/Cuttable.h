@@ -1,0 +1,73 @@
+// The game's side of a cut. When the knife splits a food, its Cuttable shows
+// a cut effect, throws a few vegetable bits into the air, makes every new
+// piece cuttable in turn, gathers the pieces under one parent, marks spoiled
+// food with its effect, plays the chop and counts every piece towards the
+// end of the cutting phase. Force is the kick given to the bits;
+// KnifeController shows or hides the chopping knife's working part.
+#pragma once
+#include <vector>
+
+#include "engine/core/ClassInfo.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+class Fracture;
+}
+
+namespace game {
+
+class TargetFood;
+
+class Cuttable : public engine::Component {
+ public:
+  static constexpr const char* kClassName = "Cuttable";
+  static void Describe(engine::ClassInfo<Cuttable>& c);
+
+  engine::TemplateRef cutEffect;               // spawned where the food was cut, for 5 s
+  engine::Ref<engine::Transform> homeTransform;  // every piece of this food gathers here
+  bool willFreezeOnCollide = true;
+  engine::Ref<engine::Collider> freezer;
+  bool isCutted = false;
+  std::vector<engine::TemplateRef> extraVegetables;  // bits thrown out at each piece
+  bool badFood = false;                              // a spoiled food
+  engine::TemplateRef badFx;  // the spoiled look, copied onto every piece
+  engine::Ref<engine::GameObject> badFxInstance;  // this piece's own copy of it
+
+  TargetFood* myFoodData() const;
+  void CutMe(engine::Fracture& demolished);
+
+  void OnEnable() override;
+
+ private:
+  void ThrowExtraVegetables();
+  bool _subscribed = false;
+};
+
+class Force : public engine::Component {
+ public:
+  static constexpr const char* kClassName = "Force";
+  static void Describe(engine::ClassInfo<Force>& c) { c.Field("force", &Force::force); }
+  float force = 1;
+  engine::Ref<engine::Rigidbody> rb;
+  void Awake() override { rb = GetComponent<engine::Rigidbody>(); }
+  void ApplyForce();
+};
+
+class KnifeController : public engine::Component {
+ public:
+  static constexpr const char* kClassName = "KnifeController";
+  static void Describe(engine::ClassInfo<KnifeController>& c);
+
+  engine::Ref<engine::GameObject> animator;
+  bool _isUsingKnife = false;
+  int hitLayers = 0;
+  engine::Ref<engine::Transform> _referencePoint;
+  engine::Vec3 minPos{0, 0, 0};
+  engine::Vec3 maxPos{0, 0, 0};
+  float angleCut = 30;
+
+  void StartChopping();
+  void StopChopping();
+};
+
+}  // namespace game

@@ -1,0 +1,76 @@
+#include "game/tools/KnifeNewController.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+
+namespace game {
+
+namespace {
+// Designer units start at the bottom edge; the engine's at the top. Each
+// flip is its own inverse.
+float ScreenYFromBottom(float y) { return engine::kScreenHeight - y; }
+float ViewportYFromBottom(float y) { return 1 - y; }
+}  // namespace
+
+using engine::Vec2;
+using engine::Vec3;
+
+void KnifeNewController::Describe(engine::ClassInfo<KnifeNewController>& c) {
+  c.Field("startPosition", &KnifeNewController::startPosition)
+      .Field("startRotation", &KnifeNewController::startRotation)
+      .Field("limitX", &KnifeNewController::limitX)
+      .Field("limitY", &KnifeNewController::limitY)
+      .Field("deadZone", &KnifeNewController::deadZone)
+      .Field("lockX", &KnifeNewController::lockX)
+      .Field("lockY", &KnifeNewController::lockY)
+      .Field("lockZ", &KnifeNewController::lockZ)
+      .Field("isSpoon", &KnifeNewController::isSpoon)
+      .Field("ready", &KnifeNewController::ready)
+      .Field("cam", &KnifeNewController::cam);
+}
+
+void KnifeNewController::Awake() { OnCreated(); }
+
+void KnifeNewController::OnCreated() {
+  origPosition = transform().position();
+  origRotation = transform().rotation();
+}
+
+Vec3 KnifeNewController::GetWorldPosition(const Vec2& screen) const {
+  return cam->ScreenToWorldPoint(Vec3(screen.x, screen.y, zCoord));
+}
+
+void KnifeNewController::Movement() {
+  if (!ready || !cam) return;
+  const engine::PointerState& finger = world().pointer();
+  if (ScreenYFromBottom(finger.position.y) < deadZone) return;
+  engine::Transform& t = transform();
+  if (!move) {
+    move = true;
+    fingerUp = t.position();
+    fingerDown = Vec3(finger.position, 0);
+    zCoord = cam->WorldToScreenPoint(t.position()).z;
+    offset = t.position() - GetWorldPosition(finger.position);
+  }
+  if (!finger.held) return;
+  fingerDown = Vec3(finger.position, 0);
+  Vec3 aim = GetWorldPosition(finger.position) + Vec3(0, 0, 1) * (isSpoon ? 0.05f : 0.35f);
+  Vec3 v = cam->WorldToViewportPoint(aim);
+  float vy = ViewportYFromBottom(v.y);
+  v.x = v.x < limitX.x ? limitX.x : v.x > limitX.y ? limitX.y : v.x;
+  vy = vy < limitY.x ? limitY.x : vy > limitY.y ? limitY.y : vy;
+  v.y = ViewportYFromBottom(vy);  // the same flip takes it back
+  Vec3 current = t.position();
+  Vec3 target = cam->ViewportToWorldPoint(v);
+  if (lockX) target.x = current.x;
+  if (lockY) target.y = current.y;
+  if (lockZ) target.z = current.z;
+  float factor = std::clamp(world().deltaTime() * (isSpoon ? 15.0f : 20.0f), 0.0f, 1.0f);
+  t.SetPosition(current + (target - current) * factor);
+  fingerUp = fingerDown;
+  zCoord = cam->WorldToScreenPoint(t.position()).z;
+  offset = t.position() - GetWorldPosition(finger.position);
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+// The finger-driven tools of the kitchen: one drag behaviour shared by the
+// knife and the spoon. While the tool is ready and the finger is down, the
+// tool glides towards the point under the finger, inside a rectangle of the
+// camera's view, at the depth at which it already is.
+//
+// The designer writes the view rectangle and the dead zone from the bottom
+// edge of the screen (0 at the bottom, 1 at the top), as a phone player
+// thinks of them; the engine's screen and viewport points start at the top.
+#pragma once
+#include "engine/core/ClassInfo.h"
+#include "engine/render/Camera.h"
+
+namespace game {
+
+// Normalised linear interpolation of rotations, the short way round.
+inline engine::Quat Nlerp(const engine::Quat& from, engine::Quat to, float t) {
+  if (glm::dot(from, to) < 0) to = -to;
+  return glm::normalize(from * (1 - t) + to * t);
+}
+
+class KnifeNewController : public engine::Component {
+ public:
+  static constexpr const char* kClassName = "KnifeNewController";
+  static void Describe(engine::ClassInfo<KnifeNewController>& c);
+
+  engine::Vec3 startPosition{0, 0, 0};
+  engine::Vec3 startRotation{0, 0, 0};
+  engine::Vec2 limitX{0, 1};  // viewport x range of the aim point (min, max)
+  engine::Vec2 limitY{0, 1};  // viewport y range, measured from the bottom
+  float deadZone = 0;         // screen pixels from the bottom edge
+  bool lockX = false;
+  bool lockY = false;
+  bool lockZ = false;
+  bool isSpoon = false;
+  engine::Vec3 fingerUp{0, 0, 0};
+  engine::Vec3 fingerDown{0, 0, 0};
+  engine::Vec3 offset{0, 0, 0};
+  float zCoord = 0;
+  engine::Vec3 origPosition{0, 0, 0};
+  engine::Quat origRotation{1, 0, 0, 0};
+  bool ready = false;
+  bool move = false;
+  engine::Ref<engine::Camera> cam;
+
+  // One drag step; the tools call it every frame.
+  void Movement();
+  // The world point the camera sees at a screen point, at depth zCoord.
+  engine::Vec3 GetWorldPosition(const engine::Vec2& screen) const;
+
+  void Awake() override;
+
+ protected:
+  // The knife and the spoon record no pose at creation.
+  virtual void OnCreated();
+};
+
+}  // namespace game

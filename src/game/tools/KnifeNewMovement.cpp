@@ -1,0 +1,82 @@
+#include "game/tools/KnifeNewMovement.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/tween/Tweens.h"
+
+namespace game {
+
+engine::Ref<KnifeNewMovement> KnifeNewMovement::Instance;
+
+void KnifeNewMovement::Describe(engine::ClassInfo<KnifeNewMovement>& c) {
+  c.Inherit<KnifeNewController>()
+      .Field("y_CutPosition", &KnifeNewMovement::y_CutPosition)
+      .Field("x_CutRotate", &KnifeNewMovement::x_CutRotate)
+      .Field("newX", &KnifeNewMovement::newX)
+      .Field("soket", &KnifeNewMovement::soket)
+      .Call("StartCutting", &KnifeNewMovement::StartCutting)
+      .Call("StopCutting", &KnifeNewMovement::StopCutting)
+      .Call("RotatePosition", &KnifeNewMovement::RotatePosition);
+}
+
+void KnifeNewMovement::OnCreated() {
+  if (!Instance) Instance = this;
+  oldX = limitX;
+}
+
+void KnifeNewMovement::Update() {
+  Movement();
+  if (ready) {
+    if (world().pointer().down) StartCutting();
+    if (world().pointer().up) {
+      StopCutting();
+      move = false;
+    }
+  }
+  if (isFresh) RotatePosition();
+}
+
+void KnifeNewMovement::StartCutting() {
+  isFresh = true;
+  engine::KillTweensOf(gameObject());
+  if (soket) engine::KillTweensOf(soket->gameObject());
+  if (soket) soket->localRotation = engine::Quat(1, 0, 0, 0);
+  engine::Transform* t = &transform();
+  world().tweens()
+      .To<float>([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; }, y_CutPosition, 0.1f)
+      .SetTarget(&gameObject(), gameObject().LifeToken())
+      .SetEase(engine::Ease::OutBounce);
+  if (soket)
+    engine::TweenLocalRotation(*soket, engine::EulerDegrees({25, 0, 0}), 0.1f)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+void KnifeNewMovement::StopCutting() {
+  engine::KillTweensOf(gameObject());
+  if (soket) engine::KillTweensOf(soket->gameObject());
+  isFresh = false;
+  if (soket) soket->localRotation = engine::Quat(1, 0, 0, 0);
+  engine::Transform* t = &transform();
+  world().tweens()
+      .To<float>([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; }, -0.1f, 0.2f)
+      .SetTarget(&gameObject(), gameObject().LifeToken());
+}
+
+void KnifeNewMovement::RotatePosition() {
+  if (!cam) return;
+  float vx = cam->WorldToViewportPoint(transform().position()).x;
+  engine::Quat target;
+  if (vx > 0.35f) {
+    target = engine::EulerDegrees({0, 160, 0});
+    limitX = oldX;
+  } else {
+    target = engine::EulerDegrees({0, 200, 0});
+    limitX = newX;
+  }
+  float f = std::clamp(world().deltaTime() * 10.0f, 0.0f, 1.0f);
+  transform().localRotation = Nlerp(transform().localRotation, target, f);
+}
+
+}  // namespace game

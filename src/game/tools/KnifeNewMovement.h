@@ -1,0 +1,32 @@
+// The chopping knife: a drag tool that drops to its cutting height and rocks
+// its blade while the finger is down, rises back when it lifts, and turns
+// its handle to the other side as it crosses 35 % of the view's width.
+#pragma once
+#include "game/tools/KnifeNewController.h"
+
+namespace game {
+
+class KnifeNewMovement : public KnifeNewController {
+ public:
+  static constexpr const char* kClassName = "KnifeNewMovement";
+  static void Describe(engine::ClassInfo<KnifeNewMovement>& c);
+  static engine::Ref<KnifeNewMovement> Instance;
+
+  float y_CutPosition = -0.2f;  // local height at the bottom of a cut
+  float x_CutRotate = 0;
+  engine::Vec2 newX{0, 1};  // viewport x range while on the left part of the view
+  engine::Ref<engine::Transform> soket;  // carries the blade; rocks while cutting
+  engine::Vec2 oldX{0, 1};  // limitX as the designer set it: the right part's range
+  bool isFresh = false;     // a cut is in progress
+
+  void StartCutting();
+  void StopCutting();
+  void RotatePosition();
+
+  void Update() override;
+
+ protected:
+  void OnCreated() override;
+};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+// The stirring spoon: a drag tool with the spoon's constants that follows
+// the finger over the pan while the cooking phase allows it. Its pivot can
+// wobble like a stirring hand and tilt by the quarter of the pan it is in,
+// each quarter with its own range of movement.
+#pragma once
+#include "game/tools/KnifeNewController.h"
+
+namespace game {
+
+class SpoonNewController : public KnifeNewController {
+ public:
+  static constexpr const char* kClassName = "SpoonNewController";
+  static void Describe(engine::ClassInfo<SpoonNewController>& c);
+  static engine::Ref<SpoonNewController> Instance;
+
+  engine::Ref<engine::Transform> soket;  // the pivot that wobbles and tilts
+  engine::Ref<engine::Transform> spoon;
+  // Viewport ranges (min, max) of each quarter: left/right, near (b) / far (u).
+  engine::Vec2 lb_x{0, 1}, lb_y{0, 1};
+  engine::Vec2 lu_x{0, 1}, lu_y{0, 1};
+  engine::Vec2 ru_x{0, 1}, ru_y{0, 1};
+  engine::Vec2 rb_x{0, 1}, rb_y{0, 1};
+
+  void Mix();
+  void StartMix();
+  void StopMix();
+  void RotatePosition();
+
+  void Update() override { Movement(); }
+
+ protected:
+  void OnCreated() override;
+};
+
+}  // namespace game
