@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sce
 import audience  # noqa: E402  the chat, the HUD counters, the final bar, the tutorial hand
 import bonus  # noqa: E402  the bonus level with its food panel, the other two streamers
 import screens  # noqa: E402  the completed and failed screens
+import cooking  # noqa: E402  the cooking levels: kitchen, tools, cooking HUD
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -405,7 +406,12 @@ def main():
                    studio() + [streamer(level)] + table_foods(level["foods"], level.get("spots", SPOTS)))
         write("scenes/%s.json" % name, level_scene(name, objects))
     extra = bonus.write_all(ROOT, sys.modules[__name__])  # after the eating levels
-    write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS] + extra})
+    cooking.write_templates(write)
+    cooking_levels = cooking.cooking_levels()  # after the bonus and variant levels
+    for name, doc in cooking_levels.items():
+        write("scenes/%s.json" % name, doc)
+    write("build.json", {"scenes": ["scenes/Startup.json"] + ["scenes/%s.json" % n for n in LEVELS] + extra +
+                                   ["scenes/%s.json" % n for n in cooking_levels]})
 
 
 if __name__ == "__main__":

@@ -58,6 +58,7 @@ std::string SimResult::Line() const {
   if (withCounters)
     counters = " stars=" + std::to_string(stars) + " viewers=" + std::to_string(viewers) + " mood=" + Fixed(mood, 1) +
                " eaten=" + std::to_string(eaten);
+  if (!phase.empty()) counters += " phase=" + phase + " cut=" + std::to_string(cut);
   return "result: scene=" + std::to_string(scene) + " state=" + state + " caption=\"" + caption + "\"" + counters +
          " time=" + Fixed(time, 2) + " frames=" + std::to_string(frames);
 }
@@ -104,7 +105,7 @@ bool App::Start(AppConfig& config, std::string& error) {
   error = "the game could not start (see the messages above)";
   if (!_world->content().errors().empty()) return false;
   _tapDone.assign(_options.taps.size(), false);
-  if (!_options.bot.empty()) _bot = Bot::Make(_options.bot, _options.seed);
+  if (!_options.bot.empty()) _bot = Bot::Make(_options.bot, _options.seed, _options.bad);
   if (!_world->LoadSceneNow(_options.scene >= 0 ? _options.scene : 0)) return false;
   error.clear();
   return true;
@@ -202,6 +203,10 @@ SimResult App::Result() const {
     // The other two streamers count the foods they have eaten.
     if (game::PlayerController::Instance) r.eaten = game::PlayerController::Instance->foodCount;
     if (game::PlayerControllerV3::Instance) r.eaten = game::PlayerControllerV3::Instance->foodCount;
+  }
+  if (auto* gm = game::GameManager::Instance.Get(); gm && gm->cookingManager) {
+    r.phase = game::CookingStateName(gm->cookingManager->currentCookingState());
+    r.cut = gm->cookingManager->cutCounter;
   }
   return r;
 }

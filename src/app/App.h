@@ -45,6 +45,7 @@ struct SimOptions {
   std::string dataDir;     // empty: a fresh temporary folder
   std::string contentDir;  // empty: the shipped content
   std::string bot;         // empty: no bot
+  int bad = -1;            // --bad N: disliked foods the bot chooses on a cooking level
   bool log = false;
   bool check = false;
   bool hash = false;  // the report ends with the fingerprint of the run
@@ -66,6 +67,9 @@ struct SimResult {
   int viewers = 0;
   float mood = 0;
   int eaten = 0;
+  // On a cooking level: the last cooking phase and the pieces cut.
+  std::string phase;
+  int cut = 0;
   std::string Line() const;
 };
 

@@ -18,6 +18,9 @@
 
 namespace app {
 
+// The cooking phases before the meal (CookingBot.cpp); the eating bot plays the meal.
+std::unique_ptr<Bot> MakeCookingBot(std::unique_ptr<Bot> eater, int badChoices);
+
 using engine::Vec2;
 using engine::World;
 
@@ -98,6 +101,7 @@ ScreenView ScreenView::Look(World& world) {
 
 engine::PointerState Bot::Next(World& world) {
   engine::PointerState p;
+  if (Drive(world, p)) return p;
   if (_releaseNext) {
     _releaseNext = false;
     p.up = true;
@@ -296,18 +300,25 @@ class RandomBot : public Bot {
   uint64_t _state;
 };
 
+// Bots for a level: the good and the wrong bot cook first on a cooking level.
+std::unique_ptr<Bot> MakeLevelBot(const std::string& name, uint64_t seed, int badChoices) {
+  if (name == "good") return MakeCookingBot(std::make_unique<GoodBot>(), badChoices < 0 ? 0 : badChoices);
+  if (name == "wrong") return MakeCookingBot(std::make_unique<WrongBot>(), badChoices < 0 ? 3 : badChoices);
+  if (name == "idle") return std::make_unique<IdleBot>();
+  if (name == "random") return std::make_unique<RandomBot>(seed);
+  return nullptr;
+}
+
 }  // namespace
 
 bool Bot::Exists(const std::string& name) {
   return name == "good" || name == "wrong" || name == "idle" || name == "random";
 }
 
-std::unique_ptr<Bot> Bot::Make(const std::string& name, uint64_t seed) {
-  if (name == "good") return std::make_unique<GoodBot>();
-  if (name == "wrong") return std::make_unique<WrongBot>();
-  if (name == "idle") return std::make_unique<IdleBot>();
-  if (name == "random") return std::make_unique<RandomBot>(seed);
-  return nullptr;
+std::unique_ptr<Bot> Bot::Make(const std::string& name, uint64_t seed) { return MakeLevelBot(name, seed, -1); }
+
+std::unique_ptr<Bot> Bot::Make(const std::string& name, uint64_t seed, int badChoices) {
+  return MakeLevelBot(name, seed, badChoices);
 }
 
 }  // namespace app

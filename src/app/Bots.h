@@ -15,11 +15,16 @@ class Bot {
   // The pointer for the next frame.
   engine::PointerState Next(engine::World& world);
   static std::unique_ptr<Bot> Make(const std::string& name, uint64_t seed);
+  // On a cooking level the good bot chooses this many disliked foods on the
+  // shelf (0 to 3); -1 leaves the choice to the bot (the wrong bot takes 3).
+  static std::unique_ptr<Bot> Make(const std::string& name, uint64_t seed, int badChoices);
   static bool Exists(const std::string& name);
 
  protected:
   // Where to press now, if anywhere.
   virtual bool Decide(engine::World& world, engine::Vec2& press) = 0;
+  // A bot that holds and drags sets the whole pointer itself.
+  virtual bool Drive(engine::World&, engine::PointerState&) { return false; }
 
  private:
   bool _releaseNext = false;

@@ -42,7 +42,9 @@ std::string SimOptionsHelp(bool window) {
       "                           (may be given again), e.g. GameManager.StartGame@0\n"
       "  --bot good|wrong|idle|random\n"
       "                           let a bot play: the right foods, the wrong ones,\n"
-      "                           nothing, or random taps\n";
+      "                           nothing, or random taps\n"
+      "  --bad N                  on a cooking level the good bot chooses N spoiled\n"
+      "                           ingredients (0 to 3; the wrong bot chooses three)\n";
   if (window)
     help +=
         "  --data DIR               the folder of the store and analytics (default: the\n"
@@ -172,6 +174,14 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
         return false;
       }
       o.calls.push_back(call);
+    } else if (a == "--bad") {
+      double n;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 0 || n > 3 || n != std::floor(n)) {
+        error = "--bad takes a whole number from 0 to 3, not \"" + v + "\"";
+        return false;
+      }
+      o.bad = int(n);
     } else if (a == "--data" || a == "--content" || a == "--bot") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -188,6 +198,11 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
   }
   if (o.seconds >= 0 && o.frames >= 0) {
     error = "give --seconds or --frames, not both";
+    return false;
+  }
+  if (o.bad >= 0 && o.bot.empty()) o.bot = "good";
+  if (o.bad >= 0 && o.bot != "good" && o.bot != "wrong") {
+    error = "--bad goes with --bot good or --bot wrong, not --bot " + o.bot;
     return false;
   }
   if (!o.bot.empty() && !Bot::Exists(o.bot)) {

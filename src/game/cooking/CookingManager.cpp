@@ -161,11 +161,16 @@ void CookingManager::Refresh() {
         for (Transform* child : _foodContainer->children()) {
           if (auto* body = child->gameObject().GetComponent<engine::Rigidbody>()) {
             body->isKinematic = false;
+            body->collisionDetectionMode = engine::CollisionDetection::ContinuousDynamic;
           }
+          if (auto* mesh = child->gameObject().GetComponent<engine::MeshCollider>()) mesh->convex = true;
           Log::Info("Is Kinematic false");
         }
       }
       _cookingTime = 0;
+      // The cook button has done its work; left up, a tap would start the
+      // cooking over (no stirring done, the sizzle again).
+      if (_cookBtn) _cookBtn->SetActive(false);
       if (_mixerImg) _mixerImg->SetActive(true);
       if (_cookingPan) _cookingPan->SetTrigger("Ready");
       if (_kController) {
@@ -179,6 +184,11 @@ void CookingManager::Refresh() {
       if (pController) {
         pController->gameObject().SetActive(false);
         pController->gameObject().SetActive(true);
+        // The restart cuts short any watching clip the idle streamer was in,
+        // and with it the clip's call that ends the chat's pause: end it here,
+        // or the chat would never ask for the meatballs.
+        CommentsController* feed = CommentsController::Instance.Get();
+        if (feed && feed->onBreakTime && feed->hasAnimationBreak) feed->FinishWatchedAnimations();
       }
       if (Draggin) {
         Draggin->OnTouchExit();

@@ -104,7 +104,7 @@ void Cuttable::ThrowExtraVegetables() {
 }
 
 void Force::ApplyForce() {
-  if (rb) rb->AddForce(force * Support::GetRandomUpwardsDirection(), true);
+  if (rb) rb->AddForce(force * Support::GetRandomUpwardsDirection(), engine::ForceMode::Impulse);
 }
 
 void KnifeController::Describe(engine::ClassInfo<KnifeController>& c) {

@@ -6,13 +6,6 @@
 
 namespace game {
 
-namespace {
-// Designer units start at the bottom edge; the engine's at the top. Each
-// flip is its own inverse.
-float ScreenYFromBottom(float y) { return engine::kScreenHeight - y; }
-float ViewportYFromBottom(float y) { return 1 - y; }
-}  // namespace
-
 using engine::Vec2;
 using engine::Vec3;
 
@@ -44,7 +37,7 @@ Vec3 KnifeNewController::GetWorldPosition(const Vec2& screen) const {
 void KnifeNewController::Movement() {
   if (!ready || !cam) return;
   const engine::PointerState& finger = world().pointer();
-  if (ScreenYFromBottom(finger.position.y) < deadZone) return;
+  if (engine::Camera::ScreenYFromBottom(finger.position.y) < deadZone) return;
   engine::Transform& t = transform();
   if (!move) {
     move = true;
@@ -57,10 +50,10 @@ void KnifeNewController::Movement() {
   fingerDown = Vec3(finger.position, 0);
   Vec3 aim = GetWorldPosition(finger.position) + Vec3(0, 0, 1) * (isSpoon ? 0.05f : 0.35f);
   Vec3 v = cam->WorldToViewportPoint(aim);
-  float vy = ViewportYFromBottom(v.y);
+  float vy = engine::Camera::ViewportYFromBottom(v.y);
   v.x = v.x < limitX.x ? limitX.x : v.x > limitX.y ? limitX.y : v.x;
   vy = vy < limitY.x ? limitY.x : vy > limitY.y ? limitY.y : vy;
-  v.y = ViewportYFromBottom(vy);  // the same flip takes it back
+  v.y = engine::Camera::ViewportYFromBottom(vy);  // the same flip takes it back
   Vec3 current = t.position();
   Vec3 target = cam->ViewportToWorldPoint(v);
   if (lockX) target.x = current.x;

@@ -9,7 +9,7 @@ void SpoonForce::OnCollisionEnter(const engine::Collision& contact) {
   engine::Log::Info("COLLISION WORKING");
   if (!contact.collider || !contact.collider->gameObject().CompareTag("Food") || !pivot) return;
   if (engine::Rigidbody* body = contact.collider->gameObject().GetComponent<engine::Rigidbody>())
-    (void)body;  // PENDING-ENGINE: AddExplosionForce(4, pivot, 1, 0, ForceMode::Force)
+    body->AddExplosionForce(4, pivot->position(), 1, 0, engine::ForceMode::Force);
 }
 
 void ColliderTrigger::Filtered(const engine::Collider& other) {

@@ -1,0 +1,448 @@
+"""The cooking levels: the kitchen beside the studio (a shelf of ingredients,
+the chopping block with its knife, the stove with the pan, condiment
+bottles, the spoon), the plate on the streamer's table, the cooking HUD and
+the cooking manager that runs the phases. make_scenes.py calls
+`cooking_levels()` for the scenes and `write_templates()` for the
+ingredient, effect and meatball templates.
+
+The kitchen stands to the left of the studio (x about -2), out of the
+eating view; the camera travels between four poses: the eating view, the
+shelf, the block and the pan."""
+
+# Layers: 8 the foods the streamer and the shelf taps hit (shared with the
+# eating levels), 10 the condiment bottles. The bottles pour over layer 0.
+FOOD_LAYER = 8
+TOOL_LAYER = 10
+COOKING_TAPS = (1 << FOOD_LAYER) | (1 << TOOL_LAYER)
+
+K = "Kitchen"
+UI = "CookingUI"
+CONTAINER = K + "/FoodContainer"
+LIMITS = K + "/Counter/Limits"
+
+COUNTER_TOP = 0.72
+BLOCK = (-2.3, COUNTER_TOP + 0.04, 0.85)  # top of the chopping block
+PAN = (-1.5, COUNTER_TOP + 0.04, 0.85)    # top of the stove, where the pan stands
+PLATE = (0.0, 0.75, -0.04)                # on the streamer's table, in front of the streamer
+
+# The ingredients: the chat's name, liked or spoiled, the shape and its size
+# (a single shape, so that the knife's pieces show the food's colours), the
+# material and the collider.
+INGREDIENTS = {
+    "Tomato": dict(happy=True, shape="sphere", size=(0.1, 0.09, 0.1), mat="tomato"),
+    "Carrot": dict(happy=True, shape="capsule", size=(0.05, 0.16, 0.05), mat="carrot", rotation=(0, 0, 90)),
+    "Cheese": dict(happy=True, shape="box", size=(0.11, 0.07, 0.08), mat="cheese"),
+    "Potato": dict(happy=True, shape="sphere", size=(0.11, 0.08, 0.09), mat="potato"),
+    "Pepper": dict(happy=True, shape="capsule", size=(0.07, 0.11, 0.07), mat="pepper_green"),
+    "Rotten Tomato": dict(happy=False, shape="sphere", size=(0.1, 0.08, 0.1), mat="tomato_rotten"),
+    "Old Fish": dict(happy=False, shape="capsule", size=(0.06, 0.17, 0.06), mat="fish_bad", rotation=(0, 90, 90)),
+    "Moldy Cheese": dict(happy=False, shape="box", size=(0.11, 0.07, 0.08), mat="cheese_moldy"),
+    "Slimy Onion": dict(happy=False, shape="sphere", size=(0.1, 0.09, 0.1), mat="onion_slimy"),
+}
+
+MEATBALL_RADIUS = 0.03
+
+import os as _os
+_KITS = not _os.environ.get("NO_KITS")
+
+
+def _kit(component):
+    return [component] if _KITS else []
+
+# The cooking levels, after the eating levels in the build. Each names the
+# foods on its shelf in shelf order (top row first) and the ones the chat
+# hints at while choosing.
+LEVELS = {
+    "Cooking1": dict(shelf=["Tomato", "Rotten Tomato", "Carrot", "Old Fish", "Cheese", "Moldy Cheese"],
+                   foodEatCount=6),
+    "Cooking2": dict(shelf=["Potato", "Slimy Onion", "Pepper", "Moldy Cheese", "Tomato", "Old Fish"],
+                   foodEatCount=6, timeToCook=4),
+}
+
+
+def _ms():
+    import make_scenes  # the shared scene helpers
+    return make_scenes
+
+
+def file_name(kind):
+    return kind.replace(" ", "")
+
+
+def ingredient_template(kind):
+    ms = _ms()
+    f = INGREDIENTS[kind]
+    r = max(f["size"]) / 2
+    if f["shape"] == "sphere":
+        collider = {"type": "SphereCollider", "radius": r}
+    elif f["shape"] == "capsule":
+        collider = {"type": "CapsuleCollider", "radius": f["size"][0] / 2, "height": f["size"][1]}
+    else:
+        collider = {"type": "BoxCollider", "size": list(f["size"])}
+    record = {"type": "TargetFood", "name": kind, "happyFood": f["happy"], "chewIndex": {"x": 12, "y": 13},
+              "chewingSoundIndex": 2, "gloveMat": "highlight", "soketPosition": [0, 0.03, -0.05],
+              "soketRotation": [0, 180, 0]}
+    cut = {"type": "Cuttable", "cutEffect": "templates/cooking/CutEffect.json",
+           "extraVegetables": ["templates/cooking/VegBit.json"], "badFood": not f["happy"]}
+    if not f["happy"]:
+        cut["badFx"] = "templates/cooking/BadFx.json"
+    children = []
+    if not f["happy"]:
+        # Spoiled food looks it: a green haze hangs over it on the shelf.
+        children.append(ms.obj("Stink", [dict(BAD_HAZE)]))
+    return ms.obj(kind, [
+        ms.mesh(f["shape"], f["size"], f["mat"]), collider,
+        {"type": "Rigidbody", "mass": 0.2, "isKinematic": True},
+        record, {"type": "ShelvedFood"}, cut,
+    ] + _kit({"type": "Fracture", "initializationMode": 1, "demolitionType": 1, "depthLimit": 7}) + [
+        {"type": "TransformRestrainer"},
+    ], children, tag="Food", layer=FOOD_LAYER, rotation=f.get("rotation"))
+
+
+BAD_HAZE = {"type": "ParticleEffect", "kind": "steam", "color": [0.55, 0.75, 0.25, 0.8], "loop": True,
+            "playOnAwake": True, "rate": 6, "speed": 0.05, "size": 0.025}
+
+
+def meatball_template(good):
+    ms = _ms()
+    name = "Meatball" if good else "Bad Meatball"
+    record = {"type": "TargetFood", "name": name, "happyFood": good, "chewIndex": {"x": 12, "y": 13},
+              "chewingSoundIndex": 3, "gloveMat": "highlight", "eatTime": 1.0,
+              "soketPosition": [0, 0.03, -0.05], "soketRotation": [0, 180, 0]}
+    d = 2 * MEATBALL_RADIUS
+    children = [] if good else [ms.obj("Stink", [dict(BAD_HAZE, size=0.015)], position=(0, MEATBALL_RADIUS, 0))]
+    return ms.obj(name, [
+        record, ms.mesh("sphere", (d, d, d), "meatball" if good else "meatball_bad"),
+        {"type": "Rigidbody", "mass": 0.05}, {"type": "SphereCollider", "radius": MEATBALL_RADIUS},
+    ], children, tag="Food", layer=FOOD_LAYER)
+
+
+def write_templates(write):
+    ms = _ms()
+    for kind in INGREDIENTS:
+        write("templates/cooking/%s.json" % file_name(kind), ingredient_template(kind))
+    write("templates/cooking/Meatball.json", meatball_template(True))
+    write("templates/cooking/BadMeatball.json", meatball_template(False))
+    write("templates/cooking/CutEffect.json", ms.obj("CutEffect", [
+        {"type": "ParticleEffect", "kind": "splatter", "color": [1, 0.85, 0.6, 1], "duration": 0.25,
+         "rate": 60, "speed": 0.4, "size": 0.012, "playOnAwake": True}]))
+    write("templates/cooking/BadFx.json", ms.obj("BadFx", [dict(BAD_HAZE, size=0.018, rate=3)]))
+    # A fleck of herb kicked up by the knife; it lives half a second.
+    write("templates/cooking/VegBit.json", ms.obj("VegBit", [
+        ms.mesh("sphere", (0.014, 0.014, 0.014), "herb"), {"type": "Rigidbody", "mass": 0.01},
+        {"type": "SphereCollider", "radius": 0.007}, {"type": "Force", "force": 0.012}], layer=2))
+
+
+# ---------------------------------------------------------------- the kitchen
+
+def pose(name, position, rotation):
+    return _ms().obj(name, position=position, rotation=rotation)
+
+
+def shelf(kinds):
+    """The shelf unit on the back of the counter: two boards of three foods."""
+    ms = _ms()
+    x0, z = -2.3, 1.3
+    boards = [1.0, 1.3]
+    parts = [ms.obj("Board%d" % i, [ms.mesh("box", (0.62, 0.03, 0.26), "wood"),
+                                    {"type": "BoxCollider", "size": [0.62, 0.03, 0.26]}],
+                    position=(x0, y, z)) for i, y in enumerate(boards)]
+    parts += [ms.part("Post%d" % i, "box", (0.03, 0.62, 0.26), "wood", (x0 + dx, COUNTER_TOP + 0.31, z))
+              for i, dx in enumerate((-0.31, 0.31))]
+    parts += [ms.part("Back", "box", (0.64, 0.62, 0.02), "wood_dark", (x0, COUNTER_TOP + 0.31, z + 0.13))]
+    foods = []
+    for i, kind in enumerate(kinds):
+        row, col = divmod(i, 3)
+        f = INGREDIENTS[kind]
+        y = boards[row] + 0.015 + (f["size"][0] / 2 if f.get("rotation") else f["size"][1] / 2)
+        foods.append({"template": "templates/cooking/%s.json" % file_name(kind), "name": kind,
+                      "position": [x0 - 0.19 + 0.19 * col, y, z - 0.02],
+                      "set": {"Cuttable": {"homeTransform": CONTAINER}, "TransformRestrainer": {"reference": LIMITS}}})
+    return ms.obj("Shelf", [], parts), foods
+
+
+def knife():
+    """The chopping knife over the block. The rig's first child is the
+    knife's working pose, its second the knife; the knife's first child (its
+    blade and handle, rocking about the pivot "Soket") shows once cutting
+    begins. While the finger is down the blade cuts what it touches."""
+    ms = _ms()
+    rig_y = BLOCK[1] + 0.2
+    blade = ms.obj("Soket", [], [
+        ms.obj("Blade", [ms.mesh("box", (0.012, 0.06, 0.2), "steel"),
+                         {"type": "BoxCollider", "size": [0.012, 0.06, 0.2], "isTrigger": True},
+                         ] + _kit({"type": "FractureBlade", "whilePointerHeld": True}),
+               position=(0, -0.03, -0.04)),
+        ms.part("Handle", "box", (0.02, 0.03, 0.11), "wood_dark", (0, -0.01, 0.115)),
+    ], active=False)
+    movement = {"type": "KnifeNewMovement", "cam": "Main Camera", "limitX": [0.22, 0.8], "newX": [0.2, 0.8],
+                "limitY": [0.3, 0.72], "deadZone": 190, "lockY": True, "y_CutPosition": -0.17,
+                "soket": K + "/KnifeRig/Knife/Soket"}
+    return ms.obj("KnifeRig", [{"type": "KnifeController"}], [
+        ms.obj("WorkPose", position=(0, -0.1, 0)),
+        ms.obj("Knife", [movement], [blade], position=(0.34, -0.1, 0.05), rotation=(0, 180, 0)),
+    ], position=(BLOCK[0], rig_y, BLOCK[2]))
+
+
+def knife_stand():
+    """The knife shown on the counter until the ingredients are in: it glows
+    when the third is chosen and an arrow points at it."""
+    ms = _ms()
+    return ms.obj("KnifeStand", [ms.mesh("box", (0.07, 0.12, 0.07), "wood_dark"),
+                                 {"type": "BoxCollider", "size": [0.07, 0.12, 0.07]}], [
+        ms.obj("Hint", [ms.mesh("cone", (0.04, 0.05, 0.04), "hint")], position=(0, 0.13, 0), rotation=(180, 0, 0),
+               active=False),
+        ms.part("Handles", "box", (0.05, 0.05, 0.02), "steel", (0, 0.08, 0)),
+    ], position=(BLOCK[0] + 0.33, COUNTER_TOP + 0.06, BLOCK[2] + 0.22))
+
+
+def pan():
+    """The pan on the stove: an open pan (its walls are colliders, its look a
+    disc and a rim) with its animation controller, the flame under it, the
+    steam over it. Pieces and meatballs stay inside its walls."""
+    ms = _ms()
+    half, wall_h = 0.15, 0.09
+    walls = []
+    for name, pos, size in (("WallN", (0, wall_h / 2, half), (2 * half, wall_h, 0.02)),
+                            ("WallS", (0, wall_h / 2, -half), (2 * half, wall_h, 0.02)),
+                            ("WallE", (half, wall_h / 2, 0), (0.02, wall_h, 2 * half)),
+                            ("WallW", (-half, wall_h / 2, 0), (0.02, wall_h, 2 * half))):
+        walls.append(ms.obj(name, [{"type": "BoxCollider", "size": list(size)}], position=pos))
+    look = ms.obj("Look", [], [
+        ms.part("Bottom", "cylinder", (0.34, 0.015, 0.34), "pan_metal", (0, 0.0075, 0)),
+        ms.part("Rim", "torus", (0.34, 0.035, 0.34), "pan_metal", (0, 0.05, 0)),
+        ms.part("Handle", "capsule", (0.03, 0.22, 0.03), "wood_dark", (0.28, 0.05, 0), rotation=(0, 0, 80)),
+    ])
+    return ms.obj("Pan", [{"type": "Animator", "controllerFile": "anims/Pan.controller.json"}], [
+        look,
+        ms.obj("Bottom", [{"type": "BoxCollider", "size": [0.3, 0.02, 0.3]}], position=(0, 0.005, 0)),
+    ] + walls + [
+        ms.obj("Steam", [{"type": "ParticleEffect", "kind": "steam", "color": [1, 1, 1, 0.9], "duration": 1.5,
+                          "rate": 40, "speed": 0.25, "size": 0.05}], position=(0, 0.1, 0)),
+    ], position=PAN)
+
+
+def stove():
+    ms = _ms()
+    return ms.obj("Stove", [ms.mesh("box", (0.44, 0.04, 0.44), "stove"),
+                            {"type": "BoxCollider", "size": [0.44, 0.04, 0.44]}], [
+        ms.obj("Fire", [], [
+            ms.part("Ring", "torus", (0.42, 0.015, 0.42), "flame", (0, 0.022, 0)),
+            ms.obj("Flames", [{"type": "ParticleEffect", "kind": "sparkles", "color": [1, 0.55, 0.1, 1],
+                               "loop": True, "playOnAwake": True, "rate": 40, "speed": 0.12, "size": 0.025}],
+                   position=(0.19, 0.03, 0)),
+        ], active=False),
+    ], position=(PAN[0], COUNTER_TOP + 0.02, PAN[2]))
+
+
+def bottle(name, x, material, pour_color):
+    ms = _ms()
+    return ms.obj(name, [ms.mesh("cylinder", (0.05, 0.15, 0.05), material),
+                         {"type": "BoxCollider", "size": [0.06, 0.16, 0.06]},
+                         {"type": "Condiments", "restrainer": K + "/PourLine", "effects": K + "/" + name + "/Pour"}], [
+        ms.part("Cap", "cone", (0.03, 0.04, 0.03), material, (0, 0.095, 0)),
+        ms.obj("Pour", [{"type": "ParticleEffect", "kind": "splatter", "color": pour_color, "loop": True,
+                         "playOnAwake": True, "rate": 50, "speed": 0.5, "size": 0.012}],
+               position=(0, 0.12, 0), active=False),
+    ], position=(x, COUNTER_TOP + 0.08, PAN[2] + 0.26), layer=TOOL_LAYER)
+
+
+def spoon():
+    """The stirring spoon over the pan: it follows the finger once the player
+    stirs, and its bowl pushes the pieces about."""
+    ms = _ms()
+    pivot = K + "/Spoon/Soket"
+    s = {"type": "SpoonNewController", "cam": "Main Camera", "isSpoon": True, "lockY": True, "soket": pivot,
+         "spoon": pivot + "/Bowl", "limitX": [0.3, 0.7], "limitY": [0.3, 0.62],
+         "lb_x": [0.3, 0.63], "lb_y": [0.3, 0.5], "lu_x": [0.3, 0.63], "lu_y": [0.45, 0.62],
+         "ru_x": [0.6, 0.7], "ru_y": [0.45, 0.62], "rb_x": [0.6, 0.7], "rb_y": [0.3, 0.5]}
+    return ms.obj("Spoon", [s, {"type": "Rigidbody", "isKinematic": True, "useGravity": False}], [
+        ms.obj("Soket", [], [
+            ms.obj("Bowl", [ms.mesh("sphere", (0.05, 0.02, 0.06), "wood"),
+                            {"type": "SphereCollider", "radius": 0.03}, {"type": "SpoonForce", "pivot": pivot}],
+                   position=(0, -0.08, 0)),
+            ms.part("Stick", "capsule", (0.016, 0.26, 0.016), "wood", (0, 0.05, 0.03), rotation=(-15, 0, 0)),
+        ]),
+    ], position=(PAN[0] + 0.05, PAN[1] + 0.16, PAN[2] - 0.02))
+
+
+def kitchen(level, shelf_objects):
+    ms = _ms()
+    counter = ms.obj("Counter", [ms.mesh("box", (1.9, COUNTER_TOP, 0.75), "counter"),
+                                 {"type": "BoxCollider", "size": [1.9, COUNTER_TOP, 0.75]}], [
+        # Loose pieces stay over the counter top, whatever knocks them.
+        ms.obj("Limits", [{"type": "RestrainerReference", "min": [0.9, 0, 0.32], "max": [0.9, 0.36 + 0.02, 0.32]}]),
+        ms.part("Top", "box", (1.92, 0.02, 0.77), "counter_top", (0, COUNTER_TOP / 2, 0)),
+    ], position=(-1.95, COUNTER_TOP / 2, 0.9))
+    block = ms.obj("ChoppingBlock", [ms.mesh("box", (0.46, 0.04, 0.32), "wood"),
+                                     {"type": "BoxCollider", "size": [0.46, 0.04, 0.32]},
+                                     {"type": "ChoppingBlock"}],
+                   position=(BLOCK[0], BLOCK[1] - 0.02, BLOCK[2]))
+    clock = ms.obj("Clock", [ms.mesh("cylinder", (0.2, 0.02, 0.2), "plate")], [
+        # The second hand turns 6 degrees a second: 0.12 a physics step.
+        ms.obj("Hand", [{"type": "RotatingObject", "angle": -0.12, "axis": 2}], [
+            ms.part("Pointer", "box", (0.008, 0.005, 0.08), "eye_black", (0, 0.012, 0.035))]),
+    ], position=(-2.0, 1.75, 1.72), rotation=(-90, 0, 0))
+    sign = ms.obj("FreshSign", [{"type": "LookAtCamera"}], [
+        ms.part("Board", "box", (0.22, 0.06, 0.005), "sign"),
+        ms.part("Stripe", "box", (0.19, 0.012, 0.006), "tomato", (0, 0, -0.001)),
+    ], position=(-2.3, 1.5, 1.3))
+    poses = ms.obj("Poses", [], [
+        pose("Main", (0, 1.42, -1.45), (16, 0, 0)),
+        pose("Choosing", (-2.3, 1.2, 0.28), (4, 0, 0)),
+        pose("Cutting", (BLOCK[0], 1.34, 0.3), (44, 0, 0)),
+        pose("Cooking", (PAN[0], 1.36, 0.28), (46, 0, 0)),
+    ])
+    return ms.obj(K, [], [
+        counter, block, shelf_objects, knife(), knife_stand(), stove(), pan(),
+        ms.obj("PourLine", position=(PAN[0], PAN[1] + 0.3, PAN[2])),
+        bottle("Ketchup", PAN[0] + 0.2, "ketchup", [0.85, 0.1, 0.08, 1]),
+        bottle("Mustard", PAN[0] + 0.28, "mustard", [1, 0.8, 0.1, 1]),
+        spoon(), clock, sign, poses,
+        ms.obj("FollowTarget", position=(0, 1.42, -1.45), rotation=(16, 0, 0)),
+        ms.obj("TablePoint", position=(BLOCK[0], BLOCK[1] + 0.055, BLOCK[2])),
+        ms.obj("FoodContainer", position=BLOCK),
+        ms.obj("PotPoint", position=(PAN[0], PAN[1] + 0.26, PAN[2])),
+        ms.obj("PanTarget", position=(PAN[0], PAN[1] + 0.05, PAN[2])),
+    ])
+
+
+def plate():
+    """The plate the meatballs are served on, with a low rim that keeps them on it."""
+    ms = _ms()
+    half = 0.15
+    rims = [ms.obj("Rim%d" % i, [{"type": "BoxCollider", "size": list(size)}], position=pos)
+            for i, (pos, size) in enumerate((((0, 0.02, half), (2 * half, 0.03, 0.01)),
+                                             ((0, 0.02, -half), (2 * half, 0.03, 0.01)),
+                                             ((half, 0.02, 0), (0.01, 0.03, 2 * half)),
+                                             ((-half, 0.02, 0), (0.01, 0.03, 2 * half))))]
+    return ms.obj("Plate", [ms.mesh("cylinder", (0.34, 0.012, 0.34), "plate"),
+                            {"type": "BoxCollider", "size": [0.3, 0.012, 0.3]}], rims + [
+        ms.part("Rim", "torus", (0.35, 0.02, 0.35), "plate", (0, 0.008, 0)),
+        ms.obj("ServePoint", position=(0, 0.006 + 0.14 + MEATBALL_RADIUS + 0.02, 0)),
+        ms.obj("EndGoal", position=(0, 0.05, 0)),
+    ], position=(PLATE[0], PLATE[1] + 0.006, PLATE[2]))
+
+
+# ---------------------------------------------------------------- the HUD
+
+def cooking_ui():
+    ms = _ms()
+    W = ms.W
+
+    def button(name, label, call, color, pos, size=(260, 86), active=False, extra=()):
+        return ms.obj(name, [ms.image(size, color, radius=22), ms.button("CookingManager." + call, "CookingManager")], [
+            ms.obj("Text", [ms.text(label, (size[0] - 20, size[1] - 6), 40, bold=True)])] + list(extra),
+            position=pos, active=active)
+
+    def check(i):
+        x = W / 2 + (i - 1) * 76
+        return ms.obj("Check%d" % (i + 1), [ms.image((60, 60), [1, 1, 1, 0.9], radius=12),
+                                            {"type": "CheckToggle", "toggler": "%s/Checks/Check%d/Tick" % (UI, i + 1)}], [
+            ms.obj("Tick", [ms.image((44, 44), "#3CC864", sprite="circle")], active=False)], position=(x, 0, 0))
+
+    # The pick-three prompt sits in the check list: both go when cutting begins.
+    pick3 = ms.obj("Pick3", [], [
+        ms.obj("Items", [], [
+            ms.obj("Panel", [ms.image((400, 70), [0.1, 0.08, 0.2, 0.75], radius=20)]),
+            ms.obj("Text", [ms.text("PICK 3 INGREDIENTS", (380, 60), 34, "#FFD23F", bold=True)]),
+        ]),
+        ms.obj("Hand", [ms.image((64, 64), "#FFFFFF", sprite="hand")], position=(150, 70, 0), rotation=(0, 0, 10)),
+    ], position=(W / 2, -90, 0), active=False)
+    tap_to_cook = ms.obj("TapToCook", [ms.text("TAP TO COOK", (300, 44), 28, "#FFD23F", bold=True)],
+                         position=(0, -70, 0))
+    mixer = ms.obj("Mixer", [ms.image((150, 150), [1, 0.95, 0.85, 0.92], sprite="circle")] + _kit(
+                             {"type": "PointerEvents",
+                              "onPointerDown": [{"target": "CookingManager", "call": "CookingManager.OnDown"}],
+                              "onPointerUp": [{"target": "CookingManager", "call": "CookingManager.OnUp"}],
+                              "onDrag": [{"target": "CookingManager", "call": "CookingManager.OnDragMixer"}],
+                              "onEndDrag": [{"target": "CookingManager", "call": "CookingManager.OnLetGoMixer"}]}), [
+        ms.obj("Icon", [ms.image((90, 90), "#C8783C", sprite="circle")], [
+            ms.obj("Text", [ms.text("STIR", (90, 40), 26, bold=True)])])], position=(0, 620, 0), active=False)
+    # The stirring prompt holds the stirring control: both fade when the meal is served.
+    stir = ms.obj("StirPrompt", [{"type": "CanvasGroup", "alpha": 0}], [
+        ms.obj("Text", [ms.text("HOLD AND STIR", (360, 56), 36, "#FFFFFF", bold=True)]), mixer], position=(W / 2, 210, 0))
+    return ms.obj(UI, [{"type": "Canvas", "sortingOrder": 3}], [
+        ms.obj("Checks", [], [check(i) for i in range(3)] + [pick3], position=(0, 290, 0), active=False),
+        button("CookButton", "COOK!", "StartCooking", "#FF8C28", (W / 2, 850, 0), extra=[tap_to_cook]),
+        stir,
+        button("ServeButton", "SERVE!", "StartEating", "#3CC864", (W / 2, 680, 0)),
+    ])
+
+
+# ---------------------------------------------------------------- the scene
+
+def cooking_manager(level):
+    import audience
+    cm = {"type": "CookingManager", "_virtualCam": "CameraRig" if _KITS else None, "_followTarget": K + "/FollowTarget",
+          "_mainCameraLocation": K + "/Poses/Main", "_choosingLocation": K + "/Poses/Choosing",
+          "_cuttingLocation": K + "/Poses/Cutting", "_cookingLocation": K + "/Poses/Cooking",
+          "_foodContainer": CONTAINER, "_tableTransformPoint": K + "/TablePoint", "_foodCount": 3,
+          "_checkContainer": UI + "/Checks", "checks": [UI + "/Checks/Check%d" % (i + 1) for i in range(3)],
+          "interactLayer": COOKING_TAPS, "glowMaterial": "highlight", "_knifeTrigger": K + "/KnifeStand",
+          "_kController": K + "/KnifeRig", "_stirCook": UI + "/StirPrompt", "_cookBtn": UI + "/CookButton",
+          "_mixerImg": UI + "/StirPrompt/Mixer", "_cookingPotTransform": K + "/PotPoint", "_cookingPan": K + "/Pan",
+          "_fireEffect": K + "/Stove/Fire", "cloud": K + "/Pan/Steam",
+          "meatball": "templates/cooking/Meatball.json", "badMeatball": "templates/cooking/BadMeatball.json",
+          "panTarget": K + "/PanTarget", "bar": audience.TOP_PANEL + "/MoodBar", "pick3": UI + "/Checks/Pick3",
+          "doneParticle": "Main Camera/Done", "gloveMat": "highlight", "tabToCook": UI + "/CookButton/TapToCook",
+          "pick3Items": UI + "/Checks/Pick3/Items", "hand": UI + "/Checks/Pick3/Hand", "_timeToCook": level.get("timeToCook", 5),
+          "_transferToEatBtn": UI + "/ServeButton", "_plateTransform": "Plate/ServePoint",
+          "_endGoalContainer": "Plate/EndGoal"}
+    cm.update(audience.COOKING_CHAT)
+    return cm
+
+
+def streamer_with_meatballs(level):
+    """The studio's streamer, who can also hold a meatball or an ingredient
+    of the shelf."""
+    ms = _ms()
+    s = ms.streamer(level)
+    arm = next(c for c in s["children"] if c["name"] == "RightUpperArm")
+    held = arm["children"][0]["children"][0]["children"][0]
+    have = {c["name"] for c in held["children"]}
+    d = 2 * MEATBALL_RADIUS
+    looks = [("Meatball", "sphere", (d, d, d), "meatball", None), ("Bad Meatball", "sphere", (d, d, d), "meatball_bad", None)]
+    looks += [(k, INGREDIENTS[k]["shape"], INGREDIENTS[k]["size"], INGREDIENTS[k]["mat"], INGREDIENTS[k].get("rotation"))
+              for k in level["shelf"]]
+    for name, shape, size, mat, rotation in looks:
+        if name in have:
+            continue
+        held["children"].append(ms.obj(name, [ms.mesh(shape, size, mat)], active=False, rotation=rotation))
+        s["components"][2]["targetFoods"].append("Streamer/RightUpperArm/RightLowerArm/RightHand/Held/" + name)
+    return s
+
+
+def cooking_scene(name, level):
+    import audience
+    ms = _ms()
+    gm = ms.game_manager(level)
+    gm["components"][0]["cookingManager"] = "CookingManager"
+    # The start tap also sends the camera to the shelf.
+    ui = gm["children"][0]
+    start = next(c for c in ui["children"] if c["name"] == "StartUI")
+    tap = next(c for c in start["children"] if c["name"] == "TapArea")
+    next(c for c in tap["components"] if c["type"] == "Button")["onClick"].append(
+        {"target": "CookingManager", "call": "CookingManager.StartChoosing"})
+    # The mood bar shows once the meal is served.
+    gameplay = next(c for c in ui["children"] if c["name"] == "GameplayUI")
+    top = gameplay["children"][0]["children"][0]
+    next(c for c in top["children"] if c["name"] == "MoodBar")["active"] = False
+    cam = ms.camera()
+    cam["children"] = [ms.obj("Done", [{"type": "ParticleEffect", "kind": "sparkles", "color": "#FFE066",
+                                        "duration": 0.8, "rate": 60, "speed": 0.3, "size": 0.02}],
+                              position=(0, -0.12, 0.6))]
+    rig = ms.obj("CameraRig", _kit({"type": "VirtualCamera", "follow": K + "/FollowTarget", "smoothing": 0}),
+                 position=(0, 1.42, -1.45), rotation=(16, 0, 0))
+    shelf_obj, foods = shelf(level["shelf"])
+    manager = cooking_manager(level)
+    manager["AvailableFoodItems"] = [f["name"] for f in foods]
+    manager["foodTarget"] = [f["name"] for f in foods if INGREDIENTS[f["name"]]["happy"]]
+    objects = ([cam, rig, gm] + audience.chat_objects() + ms.studio() + [streamer_with_meatballs(level)] +
+               [kitchen(level, shelf_obj), plate(), cooking_ui(), ms.obj("CookingManager", [manager])] + foods)
+    return ms.level_scene(name, objects)
+
+
+def cooking_levels():
+    """The cooking level scenes, by name, in build order."""
+    return {name: cooking_scene(name, dict(level, foodEatCount=level["foodEatCount"])) for name, level in LEVELS.items()}
