@@ -1,0 +1,437 @@
+// The shipped cooking levels as a player meets them, through the pointer
+// only: the start tap, the shelf, the knife, the cook button, the stirring
+// control and the serve button, with the timings of the phases and where
+// the pieces and the meatballs end up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestWorld.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/HeadlessAudioDevice.h"
+#include "engine/kits/Fracture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/audience/CommentMovement.h"
+#include "game/audience/CommentsController.h"
+#include "game/cooking/CookingManager.h"
+#include "game/eater/PlayerControllerV2.h"
+#include "game/tools/Condiments.h"
+#include "game/tools/KnifeNewMovement.h"
+
+using namespace engine;
+using game::CookingState;
+
+namespace {
+
+constexpr float kDt = test::TestWorld::kDt;
+constexpr int kCookingLevel = 5;  // Tomato, Rotten Tomato, Carrot, Old Fish, Cheese, Moldy Cheese
+
+class Kitchen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w.Load(kCookingLevel));
+    w.Step();
+    cm = game::GameManager::Instance->cookingManager.Get();
+    ASSERT_NE(cm, nullptr);
+  }
+
+  Camera& cam() { return *w->mainCamera(); }
+  Vec2 ScreenOf(const Vec3& world) { return Vec2(cam().WorldToScreenPoint(world)); }
+  static Vec2 ScreenOf(const GameObject& ui) { return Vec2(ui.transform().position()); }
+
+  void Pointer(bool down, bool held, bool up, Vec2 at) {
+    PointerState p;
+    p.down = down;
+    p.held = held;
+    p.up = up;
+    p.position = at;
+    w->Step(kDt, p);
+  }
+  // A tap: press this frame, release the next. Returns the press frame's time.
+  double Tap(Vec2 at) {
+    Pointer(true, true, false, at);
+    double pressed = w->time();
+    Pointer(false, false, true, at);
+    return pressed;
+  }
+  double TapStart() { return Tap({270, 480}); }
+  GameObject* Shelved(const std::string& name) {
+    for (auto* s : w->FindObjectsOfType<game::ShelvedFood>())
+      if (s->gameObject().name == name) return &s->gameObject();
+    return nullptr;
+  }
+  double Choose(const std::string& name) {
+    GameObject* food = Shelved(name);
+    EXPECT_NE(food, nullptr) << name;
+    return food ? Tap(ScreenOf(food->transform().position())) : -1;
+  }
+  void StepUntil(const std::function<bool()>& done, double limit) {
+    double end = w->time() + limit;
+    while (!done() && w->time() < end) w.Step();
+  }
+  double PhaseTime(CookingState s) {
+    return test::TestWorld::TimeOfLog(std::string("Entering new cooking state ") + game::CookingStateName(s));
+  }
+  void ToCutting(const std::vector<std::string>& foods) {
+    TapStart();
+    StepUntil([&] { return cm->currentCookingState() == CookingState::INGREDIENTS; }, 3);
+    for (const auto& f : foods) {
+      Choose(f);
+      w.StepSeconds(0.2);
+    }
+    StepUntil([&] { return cm->currentCookingState() == CookingState::CUTTING; }, 3);
+  }
+  // Chopping strokes: the knife pressed and swept across the block, lifted
+  // between strokes, until `done` or the time is up.
+  void Chop(const std::function<bool()>& done, double limit) {
+    Vec3 centre = cm->_tableTransformPoint->position();
+    double end = w->time() + limit;
+    for (int stroke = 0; !done() && w->time() < end; ++stroke) {
+      float spot = 0.07f * std::sin(stroke * 2.4f);
+      for (int f = 0; f < 20 && !done(); ++f) {
+        Vec3 aim = centre + Vec3(spot + 0.06f * std::sin(f * 0.3f), 0, -0.35f);
+        Pointer(f == 0, true, false, ScreenOf(aim));
+      }
+      Pointer(false, false, true, ScreenOf(centre + Vec3(0, 0, -0.35f)));
+      w.Step(10);
+    }
+  }
+  // Holds the stirring control and drags round it for `seconds`.
+  void Stir(double seconds) {
+    Vec2 centre = ScreenOf(*cm->_mixerImg);
+    Pointer(true, true, false, centre);
+    for (double t = 0; t < seconds; t += kDt)
+      Pointer(false, true, false, centre + 30.0f * Vec2(std::cos(t * 6), std::sin(t * 6)));
+    Pointer(false, false, true, centre);
+  }
+  int ActiveCards() {
+    int n = 0;
+    for (auto* c : w->FindObjectsOfType<game::CommentMovement>()) n += c->gameObject().activeInHierarchy();
+    return n;
+  }
+  std::vector<GameObject*> ContainerChildren() {
+    std::vector<GameObject*> out;
+    for (Transform* t : cm->_foodContainer->children())
+      if (!t->gameObject().IsDestroying()) out.push_back(&t->gameObject());
+    return out;
+  }
+
+  test::TestWorld w;
+  game::CookingManager* cm = nullptr;
+};
+
+TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
+  EXPECT_GE(PhaseTime(CookingState::IDLE), 0);
+  EXPECT_EQ(cm->currentCookingState(), CookingState::IDLE);
+  w.StepSeconds(2);
+  EXPECT_EQ(ActiveCards(), 0) << "the chat waits for the start";
+
+  // The start tap (a button: it acts on release) sends the camera to the shelf for 1 s.
+  double released = TapStart() + kDt;
+  w.StepSeconds(1.1);
+  EXPECT_NEAR(PhaseTime(CookingState::INGREDIENTS) - released, 1.0, 2 * kDt);
+  EXPECT_TRUE(cm->_checkContainer->activeSelf());
+  EXPECT_TRUE(cm->pick3->activeInHierarchy());
+
+  // Each chosen food flies onto the block: 0.3 s wait, 0.3 s flight.
+  Vec3 block = cm->_tableTransformPoint->position();
+  GameObject* tomato = Shelved("Tomato");
+  ASSERT_NE(tomato, nullptr);
+  double tapped = Choose("Tomato");
+  w.StepUntil(tapped + 0.55);
+  EXPECT_GT(glm::length(tomato->transform().position() - block), 0.01f);
+  w.StepUntil(tapped + 0.6 + kDt);
+  EXPECT_LT(glm::length(tomato->transform().position() - block), 1e-3f);
+  EXPECT_TRUE(cm->checks[0]->isOn());
+  EXPECT_FALSE(cm->checks[1]->isOn());
+
+  Choose("Carrot");
+  double third = Choose("Cheese");
+  EXPECT_EQ(cm->_currentFoodCount, 3);
+  EXPECT_EQ(cm->badFood, 0);
+  EXPECT_TRUE(cm->checks[2]->isOn());
+  EXPECT_TRUE(cm->_knifeTrigger->transform().GetChild(0)->gameObject().activeSelf()) << "the knife's hint";
+  auto* knifeLook = cm->_knifeTrigger->GetComponent<MeshRenderer>();
+  ASSERT_EQ(knifeLook->materials.size(), 2u);
+  EXPECT_EQ(knifeLook->materials[1], cm->glowMaterial);
+
+  // A fourth food flashes and leaves the shelf's choice, and nothing counts.
+  GameObject* fourth = Shelved("Rotten Tomato");
+  Vec3 onShelf = fourth->transform().position();
+  Tap(ScreenOf(onShelf));
+  EXPECT_EQ(fourth->GetComponent<MeshRenderer>()->materials.size(), 2u);
+  w.StepSeconds(0.5);
+  EXPECT_EQ(fourth->GetComponent<MeshRenderer>()->materials.size(), 1u);
+  EXPECT_EQ(Shelved("Rotten Tomato"), nullptr);
+  EXPECT_EQ(cm->_currentFoodCount, 3);
+  EXPECT_EQ(cm->badFood, 0);
+  EXPECT_LT(glm::length(fourth->transform().position() - onShelf), 1e-4f);
+
+  // Cutting from the frame after the third choice plus the knife's 1 s move.
+  w.StepSeconds(0.6);
+  EXPECT_NEAR(PhaseTime(CookingState::CUTTING) - (third + kDt), 1.0, 2 * kDt);
+  EXPECT_FALSE(cm->_checkContainer->activeSelf());
+  EXPECT_FALSE(cm->pick3->activeInHierarchy());
+  ASSERT_NE(game::KnifeNewMovement::Instance.Get(), nullptr);
+  EXPECT_TRUE(game::KnifeNewMovement::Instance->ready);
+
+  // The knife cuts until the cook button shows, from the 11th piece.
+  Chop([&] { return cm->_cookBtn->activeSelf(); }, 20);
+  ASSERT_TRUE(cm->_cookBtn->activeSelf());
+  EXPECT_GE(cm->cutCounter, 11);
+  EXPECT_LE(cm->cutCounter, 50);
+  EXPECT_TRUE(cm->isDone);
+
+  // The cook button starts cooking at once; the camera moves for 0.5 s.
+  Vec2 cook = ScreenOf(*cm->_cookBtn);
+  Pointer(true, true, false, cook);
+  Pointer(false, false, true, cook);
+  double cookedAt = w->time();
+  EXPECT_EQ(cm->currentCookingState(), CookingState::COOKING);
+  EXPECT_NEAR(PhaseTime(CookingState::COOKING), cookedAt, 1e-6);
+  EXPECT_TRUE(cm->_fireEffect->activeSelf());
+  EXPECT_TRUE(cm->_mixerImg->activeSelf());
+  EXPECT_FALSE(cm->_cookBtn->activeSelf());
+  EXPECT_TRUE(cm->audio->loop) << "the sizzle repeats";
+  w.StepUntil(cookedAt + 0.5 - kDt);
+  EXPECT_GT(glm::length(cm->_followTarget->position() - cm->_cookingLocation->position()), 1e-3f);
+  w.StepUntil(cookedAt + 0.5 + kDt);
+  EXPECT_LT(glm::length(cm->_followTarget->position() - cm->_cookingLocation->position()), 1e-4f);
+
+  // The pieces tumble into the pan and stay there, above its bottom.
+  w.StepSeconds(1.5);
+  Vec3 pan = cm->_cookingPan->transform().position();
+  auto pieces = ContainerChildren();
+  ASSERT_GE(pieces.size(), 11u);
+  for (GameObject* piece : pieces) {
+    Vec3 p = piece->transform().position();
+    EXPECT_LT(std::fabs(p.x - pan.x), 0.16f) << piece->name;
+    EXPECT_LT(std::fabs(p.z - pan.z), 0.16f) << piece->name;
+    EXPECT_GT(p.y, pan.y) << piece->name;
+    EXPECT_LT(p.y, pan.y + 0.2f) << piece->name;
+  }
+  int cardsNow = ActiveCards();
+  w.StepSeconds(9);
+  EXPECT_EQ(ActiveCards(), 0) << "the chat is quiet while cooking (" << cardsNow << " cards were still rising)";
+
+  // Holding without dragging stirs nothing out; holding and dragging past
+  // half the cooking time brings the meatballs and the serve button.
+  Vec2 mixer = ScreenOf(*cm->_mixerImg);
+  Pointer(true, true, false, mixer);
+  w.StepSeconds(0.2);
+  EXPECT_GT(cm->_cookingTime, 0.05f);
+  Pointer(false, false, true, mixer);
+  EXPECT_FALSE(cm->isSpawn);
+  Stir(5.5);
+  ASSERT_TRUE(cm->isSpawn);
+  EXPECT_TRUE(cm->_transferToEatBtn->activeSelf());
+  w.StepSeconds(0.5);
+  auto balls = ContainerChildren();
+  ASSERT_EQ(balls.size(), 12u);
+  for (GameObject* ball : balls) EXPECT_EQ(ball->GetComponent<game::TargetFood>()->name, "Meatball");
+  EXPECT_EQ(game::PlayerControllerV2::Instance->foodCount, 12);
+
+  // Serving moves the camera back for 0.5 s; then the plate is filled afresh.
+  double served = Tap(ScreenOf(*cm->_transferToEatBtn)) + kDt;
+  EXPECT_FALSE(cm->_transferToEatBtn->activeSelf());
+  w.StepSeconds(0.6);
+  EXPECT_NEAR(PhaseTime(CookingState::EATING) - served, 0.5, 2 * kDt);
+  EXPECT_TRUE(cm->isEating());
+  EXPECT_FALSE(cm->_fireEffect->activeSelf());
+  EXPECT_FALSE(cm->audio->loop);
+  for (GameObject* ball : balls) EXPECT_TRUE(!ball || ball->IsDestroying() || !cm->_foodContainer->childCount());
+  w.StepSeconds(2);
+  Vec3 plate = cm->_plateTransform->parent()->position();
+  auto served12 = ContainerChildren();
+  ASSERT_EQ(served12.size(), 12u);
+  for (GameObject* ball : served12) {
+    Vec3 p = ball->transform().position();
+    EXPECT_LT(std::fabs(p.x - plate.x), 0.16f) << "on the plate";
+    EXPECT_LT(std::fabs(p.z - plate.z), 0.16f) << "on the plate";
+    EXPECT_GT(p.y, plate.y) << "above the plate";
+  }
+  // The chat asks for meatballs.
+  w.StepSeconds(2);
+  auto* feed = game::CommentsController::Instance.Get();
+  ASSERT_TRUE(feed->selectFood.has_value());
+  EXPECT_EQ(*feed->selectFood, "Meatball");
+}
+
+// The cut counter's rules, counted the way the knife's pieces count.
+TEST(KitchenCounter, CutCounterShowsTheCookButtonThenStartsCookingByItself) {
+  struct Case {
+    int before, pieces;
+    bool button;
+    int cookingStarts;
+  } cases[] = {{0, 10, false, 0}, {0, 11, true, 0}, {0, 15, true, 0}, {40, 10, true, 0}, {48, 3, false, 1},
+               {48, 5, false, 3}};
+  for (const Case& c : cases) {
+    test::TestWorld fresh;
+    ASSERT_TRUE(fresh.Load(kCookingLevel));
+    fresh.Step();
+    auto* m = game::GameManager::Instance->cookingManager.Get();
+    for (int i = 0; i < c.before; ++i) m->CutCounterInc();
+    engine::Log::ClearCaptured();
+    for (int i = 0; i < c.pieces; ++i) m->CutCounterInc();
+    EXPECT_EQ(m->cutCounter, c.before + c.pieces);
+    EXPECT_EQ(m->_cookBtn->activeSelf(), c.button) << c.before << "+" << c.pieces;
+    EXPECT_EQ(m->isDone, c.before + c.pieces > 10);
+    fresh.StepSeconds(0.45);
+    EXPECT_EQ(test::TestWorld::CountLog("Entering new cooking state COOKING"), 0);
+    fresh.StepSeconds(0.1);
+    EXPECT_EQ(test::TestWorld::CountLog("Entering new cooking state COOKING"), c.cookingStarts)
+        << c.before << "+" << c.pieces;
+  }
+}
+
+// Two bottles by the pan: touching one and then the other hands the pour over.
+TEST_F(Kitchen, TouchingASecondBottleReleasesTheFirst) {
+  ToCutting({"Tomato", "Carrot", "Cheese"});
+  Chop([&] { return cm->_cookBtn->activeSelf(); }, 20);
+  Tap(ScreenOf(*cm->_cookBtn));
+  w.StepSeconds(1);
+  auto bottles = w->FindObjectsOfType<game::Condiments>();
+  ASSERT_EQ(bottles.size(), 2u);
+  game::Condiments& a = *bottles[0];
+  game::Condiments& b = *bottles[1];
+  Vec3 home = a.transform().position();
+  Pointer(true, true, false, ScreenOf(a.transform().position()));
+  EXPECT_TRUE(a.isDragged);
+  EXPECT_EQ(cm->Draggin.Get(), &a);
+  // Dragged over the pan, it follows the finger along its line and pours.
+  Vec2 overPan = ScreenOf(cm->_cookingPan->transform().position());
+  Pointer(false, true, false, overPan);
+  EXPECT_TRUE(a.effects->activeSelf());
+  EXPECT_NEAR(a.transform().position().y, a.restrainer->transform().position().y, 1e-4f);
+  Pointer(false, false, true, overPan);
+  EXPECT_FALSE(a.isDragged);
+  EXPECT_LT(glm::length(a.transform().position() - home), 1e-4f);
+  EXPECT_FALSE(a.effects->activeSelf());
+
+  Pointer(true, true, false, ScreenOf(a.transform().position()));
+  Pointer(false, true, false, ScreenOf(a.transform().position()));
+  Pointer(true, true, false, ScreenOf(b.transform().position()));
+  EXPECT_FALSE(a.isDragged);
+  EXPECT_TRUE(b.isDragged);
+  EXPECT_EQ(cm->Draggin.Get(), &b);
+  EXPECT_NEAR(b.transform().eulerAngles().z, 180, 0.01f) << "upside down";
+}
+
+// Choosing spoiled foods turns a third of the meatballs bad for each; with
+// no good meatball the meal is lost at once.
+struct Choice {
+  std::vector<std::string> foods;
+  int good;
+};
+
+class Choices : public Kitchen, public ::testing::WithParamInterface<Choice> {};
+
+TEST_P(Choices, BadIngredientsTurnMeatballsBadAndThreeLoseTheMeal) {
+  const Choice& c = GetParam();
+  ToCutting(c.foods);
+  EXPECT_EQ(cm->badFood, (12 - c.good) / 4);
+  Chop([&] { return cm->_cookBtn->activeSelf(); }, 20);
+  Tap(ScreenOf(*cm->_cookBtn));
+  w.StepSeconds(0.6);
+  Stir(5.5);
+  w.StepSeconds(0.5);
+  // The good ones come out first.
+  auto balls = ContainerChildren();
+  ASSERT_EQ(balls.size(), 12u);
+  for (size_t i = 0; i < balls.size(); ++i)
+    EXPECT_EQ(balls[i]->GetComponent<game::TargetFood>()->happyFood, int(i) < c.good) << i;
+  EXPECT_EQ(game::PlayerControllerV2::Instance->foodCount, c.good);
+
+  Tap(ScreenOf(*cm->_transferToEatBtn));
+  w.StepSeconds(2.5);
+  auto* gm = game::GameManager::Instance.Get();
+  auto* streamer = game::PlayerControllerV2::Instance.Get();
+  EXPECT_EQ(streamer->foodCount, c.good) << "the plate's meatballs count again";
+  if (c.good == 0) {
+    EXPECT_TRUE(gm->isFailed) << "a meal with nothing good to eat is lost";
+    EXPECT_TRUE(gm->GetUIController()->failedUI->gameObject().activeInHierarchy());
+    EXPECT_EQ(streamer->anim->CurrentStateName(), "Lose");
+  } else {
+    EXPECT_FALSE(gm->isFailed);
+    EXPECT_FALSE(gm->isCompleted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Level5, Choices,
+                         ::testing::Values(Choice{{"Tomato", "Carrot", "Cheese"}, 12},
+                                           Choice{{"Tomato", "Carrot", "Old Fish"}, 8},
+                                           Choice{{"Rotten Tomato", "Carrot", "Old Fish"}, 4},
+                                           Choice{{"Rotten Tomato", "Moldy Cheese", "Old Fish"}, 0}));
+
+// A cut, as the fracture kit reports it to the food: the cut effect, bits
+// thrown for each piece, the pieces gathered and made cuttable in turn, the
+// spoiled look copied down, the chop and the count.
+TEST_F(Kitchen, ACutGathersItsPiecesAndCarriesTheSpoiledLookDown) {
+  GameObject* food = Shelved("Rotten Tomato");
+  ASSERT_NE(food, nullptr);
+  auto* fracture = food->GetComponent<Fracture>();
+  auto* cut = food->GetComponent<game::Cuttable>();
+  ASSERT_TRUE(cut->badFood);
+  auto& audio = dynamic_cast<HeadlessAudioDevice&>(w->audio());
+  size_t soundsBefore = audio.played().size();
+  engine::Log::ClearCaptured();
+  Vec3 centre = food->transform().position();
+  ASSERT_TRUE(fracture->Demolish(centre, Vec3(1, 0, 0)));
+  EXPECT_EQ(test::TestWorld::CountLog("Local demolition: Rotten Tomato was just demolished and created 2 fragments"), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("Contact point: ("), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("COUNTER: 2"), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("BAD FX"), 2);
+  EXPECT_EQ(cm->cutCounter, 2);
+  ASSERT_GT(audio.played().size(), soundsBefore);
+  EXPECT_EQ(audio.played().back().clip, "knife_chop");
+
+  auto named = [&](const std::string& name) {
+    int n = 0;
+    for (Component* c : w->components())
+      if (c && !c->IsDestroying() && c->gameObject().name == name && dynamic_cast<Transform*>(c)) ++n;
+    return n;
+  };
+  EXPECT_EQ(named("VegBit"), 2) << "one bit for each piece";
+  EXPECT_EQ(named("CutEffect"), 1);
+  auto pieces = ContainerChildren();
+  ASSERT_EQ(pieces.size(), 2u) << "the pieces gather under the food's home";
+  for (GameObject* piece : pieces) {
+    auto* next = piece->GetComponent<game::Cuttable>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->homeTransform.Get(), cm->_foodContainer.Get());
+    EXPECT_EQ(next->extraVegetables.size(), cut->extraVegetables.size());
+    EXPECT_TRUE(next->badFood);
+    ASSERT_TRUE(next->badFxInstance);
+    EXPECT_EQ(next->badFxInstance->transform().parent(), &piece->transform());
+    auto* f = piece->GetComponent<Fracture>();
+    EXPECT_EQ(f->initializationMode, 0);
+    EXPECT_EQ(f->demolitionType, 1);
+    EXPECT_EQ(f->depthLimit, 7);
+  }
+  w.StepSeconds(0.55);
+  EXPECT_EQ(named("VegBit"), 0) << "bits live half a second";
+  EXPECT_EQ(named("CutEffect"), 1);
+  w.StepSeconds(4.5);
+  EXPECT_EQ(named("CutEffect"), 0) << "the effect lives 5 s";
+
+  // A piece cut again: its own pieces carry their own copies of the look.
+  GameObject* piece = pieces[0];
+  ASSERT_TRUE(piece->GetComponent<Fracture>()->Demolish(piece->transform().position(), Vec3(0, 0, 1)));
+  w.Step();
+  int withLook = 0;
+  for (GameObject* p : ContainerChildren()) withLook += bool(p->GetComponent<game::Cuttable>()->badFxInstance);
+  EXPECT_EQ(cm->cutCounter, 4);
+  EXPECT_EQ(withLook, 3);
+}
+
+// A long session of cutting stays within the fracture kit's bound.
+TEST_F(Kitchen, TwoMinutesOfCuttingKeepThePiecesBounded) {
+  ToCutting({"Tomato", "Carrot", "Cheese"});
+  Chop([] { return false; }, 120);
+  int pieces = int(w->FindObjectsOfType<Fracture>().size());
+  EXPECT_LE(pieces, 3 * (1 << 7));
+  EXPECT_GT(cm->cutCounter, 10);
+}
+
+}  // namespace
