@@ -90,7 +90,7 @@ TEST_F(Stage, ToolsCloseTheGapByTheirFactorTimesTheFrameTime) {
       Finger(false, true, false, finger, dt);
       Vec3 p = tool->transform().position();
       (*w)->Destroy(&tool->gameObject());
-      (*w)->Step(kDt);
+      w->Step();
       game::KnifeNewMovement::Instance.Reset();
       game::SpoonNewController::Instance.Reset();
       return p;
@@ -132,7 +132,7 @@ TEST_F(Stage, LimitsAndDeadZoneCountFromTheBottomOfTheScreen) {
     }
     Finger(false, false, true, c.finger);
     (*w)->Destroy(&spoon->gameObject());
-    (*w)->Step();
+    w->Step();
     game::SpoonNewController::Instance.Reset();
   }
 }
@@ -203,11 +203,11 @@ TEST_F(Stage, KnifeTurnsByTheSideOfTheView) {
     });
     knife->ready = false;  // cutting without following the finger
     knife->StartCutting();
-    for (int i = 0; i < 120; ++i) (*w)->Step(kDt);
+    for (int i = 0; i < 120; ++i) w->Step();
     EXPECT_LT(AngleBetween(knife->transform().localRotation, EulerDegrees({0, c.yaw, 0})), 0.5f) << c.viewportX;
     EXPECT_EQ(knife->limitX, c.leftRange ? Vec2(0.1f, 0.6f) : Vec2(0.3f, 0.9f));
     (*w)->Destroy(&knife->gameObject());
-    (*w)->Step();
+    w->Step();
     game::KnifeNewMovement::Instance.Reset();
   }
 }
@@ -240,13 +240,13 @@ TEST_F(Stage, SpoonTakesTheTiltAndLimitsOfItsQuarter) {
     pivot->transform().SetPosition(cam->ViewportToWorldPoint({c.viewportX, 0.5f, c.depth}));
     for (int i = 0; i < 120; ++i) {
       spoon->RotatePosition();
-      (*w)->Step(kDt);
+      w->Step();
     }
     EXPECT_EQ(spoon->limitX, c.x) << c.viewportX << " " << c.depth;
     if (c.changes) EXPECT_LT(AngleBetween(pivot->transform().localRotation, EulerDegrees(c.tilt)), 0.5f);
     else EXPECT_EQ(pivot->transform().localRotation, Quat(1, 0, 0, 0));
     (*w)->Destroy(&spoon->gameObject());
-    (*w)->Step();
+    w->Step();
     game::SpoonNewController::Instance.Reset();
   }
 }
@@ -256,7 +256,7 @@ TEST_F(Stage, SpoonStirWobbleStopsAtRest) {
   GameObject* pivot = Pivot(spoon->gameObject());
   spoon->soket = &pivot->transform();
   spoon->StartMix();
-  (*w)->Step(kDt * 10);
+  w->Step(10);
   EXPECT_GT(AngleBetween(pivot->transform().localRotation, EulerDegrees({0, 0.357f, 0})), 1);
   spoon->StopMix();
   EXPECT_EQ(pivot->transform().localRotation, EulerDegrees({0, 0.357f, 0}));
@@ -278,7 +278,7 @@ TEST_F(Stage, BottlePoursAlongItsLineAndGoesHome) {
   auto* bottle = go->AddComponent<game::Condiments>();
   bottle->restrainer = line;
   bottle->effects = pour;
-  (*w)->Step();
+  w->Step();
   Vec3 home = go->transform().position();
 
   bottle->OnTouchExit();  // never touched: it stays home, upright, not pouring
@@ -322,7 +322,7 @@ TEST_F(Stage, MovementLimitKeepsAnObjectInItsBoxAndAboveItsFloor) {
     auto* limit = piece->AddComponent<game::TransformRestrainer>();
     if (c.limited) limit->reference = reference;
     piece->transform().localPosition = c.from;
-    (*w)->Step();
+    w->Step();
     EXPECT_LT(glm::length(piece->transform().position() - c.to), 1e-5f) << c.from.x << "," << c.from.y;
     EXPECT_EQ(limit->min(), c.limited ? reference->min : Vec3(0));
     (*w)->Destroy(piece);
@@ -360,7 +360,7 @@ TEST_F(Stage, SmallSceneBehaviours) {
     auto* spin = spinner->AddComponent<game::RotatingObject>();
     spin->angle = angle;
     spin->axis = int(game::Axis::UP);
-    (*w)->StepSeconds(0.2);  // ten physics steps
+    w->StepSeconds(0.2);  // ten physics steps
     EXPECT_LT(AngleBetween(spinner->transform().localRotation, EulerDegrees({0, 10 * angle, 0})), 0.2f) << angle;
     (*w)->Destroy(spinner);
   }
@@ -387,7 +387,7 @@ TEST_F(Stage, SmallSceneBehaviours) {
     keeper->transform().localPosition = {1, 2, 3};
     keeper->transform().localRotation = EulerDegrees({0, yaw, 0});
     keeper->AddComponent<game::CameraTarget>()->target = &target->transform();
-    (*w)->Step();
+    w->Step();
     Vec3 expected = EulerDegrees({0, yaw, 0}) * Vec3(1, 2, 5);
     EXPECT_LT(glm::length(keeper->transform().position() - expected), 1e-4f) << yaw;
     (*w)->Destroy(keeper);
@@ -398,7 +398,7 @@ TEST_F(Stage, SmallSceneBehaviours) {
   GameObject* label = (*w)->CreateObject("Label");
   label->transform().localPosition = {0.5f, 0, 2};
   label->AddComponent<game::LookAtCamera>();
-  (*w)->Step(2);
+  w->Step(2);
   EXPECT_GT(glm::dot(label->transform().forward(), cam->transform().forward()), 0.9999f);
 }
 
