@@ -17,6 +17,8 @@
 #include "game/cooking/CookingManager.h"
 #include "game/eater/PlayerControllerV2.h"
 #include "game/tools/Condiments.h"
+#include "game/tools/Cuttable.h"
+#include "game/ui/UIController.h"
 #include "game/tools/KnifeNewMovement.h"
 
 using namespace engine;
