@@ -10,10 +10,12 @@ eating view; the camera travels between four poses: the eating view, the
 shelf, the block and the pan."""
 
 # Layers: 8 the foods the streamer and the shelf taps hit (shared with the
-# eating levels), 10 the condiment bottles. The bottles pour over layer 0.
+# eating levels), 10 the condiment bottles, 1 the pan, where a bottle is
+# let go. The bottles pour over layers 0 (the counter) and 1.
 FOOD_LAYER = 8
 TOOL_LAYER = 10
-COOKING_TAPS = (1 << FOOD_LAYER) | (1 << TOOL_LAYER)
+PAN_LAYER = 1
+COOKING_TAPS = (1 << FOOD_LAYER) | (1 << TOOL_LAYER) | (1 << PAN_LAYER)
 
 K = "Kitchen"
 UI = "CookingUI"
@@ -207,7 +209,7 @@ def pan():
                             ("WallS", (0, wall_h / 2, -half), (2 * half, wall_h, 0.02)),
                             ("WallE", (half, wall_h / 2, 0), (0.02, wall_h, 2 * half)),
                             ("WallW", (-half, wall_h / 2, 0), (0.02, wall_h, 2 * half))):
-        walls.append(ms.obj(name, [{"type": "BoxCollider", "size": list(size)}], position=pos))
+        walls.append(ms.obj(name, [{"type": "BoxCollider", "size": list(size)}], position=pos, layer=PAN_LAYER))
     look = ms.obj("Look", [], [
         ms.part("Bottom", "cylinder", (0.34, 0.015, 0.34), "pan_metal", (0, 0.0075, 0)),
         ms.part("Rim", "torus", (0.34, 0.035, 0.34), "pan_metal", (0, 0.05, 0)),
@@ -215,7 +217,7 @@ def pan():
     ])
     return ms.obj("Pan", [{"type": "Animator", "controllerFile": "anims/Pan.controller.json"}], [
         look,
-        ms.obj("Bottom", [{"type": "BoxCollider", "size": [0.3, 0.02, 0.3]}], position=(0, 0.005, 0)),
+        ms.obj("Bottom", [{"type": "BoxCollider", "size": [0.3, 0.02, 0.3]}], position=(0, 0.005, 0), layer=PAN_LAYER),
     ] + walls + [
         ms.obj("Steam", [{"type": "ParticleEffect", "kind": "steam", "color": [1, 1, 1, 0.9], "duration": 1.5,
                           "rate": 40, "speed": 0.25, "size": 0.05}], position=(0, 0.1, 0)),

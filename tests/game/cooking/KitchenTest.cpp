@@ -141,8 +141,11 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   GameObject* tomato = Shelved("Tomato");
   ASSERT_NE(tomato, nullptr);
   double tapped = Choose("Tomato");
-  w.StepUntil(tapped + 0.55);
+  w.StepUntil(tapped + 0.29);
+  Vec3 waiting = tomato->transform().position();
+  w.StepUntil(tapped + 0.45);
   EXPECT_GT(glm::length(tomato->transform().position() - block), 0.01f);
+  EXPECT_GT(glm::length(tomato->transform().position() - waiting), 0.01f) << "in flight after the wait";
   w.StepUntil(tapped + 0.6 + kDt);
   EXPECT_LT(glm::length(tomato->transform().position() - block), 1e-3f);
   EXPECT_TRUE(cm->checks[0]->isOn());
@@ -196,8 +199,8 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   EXPECT_TRUE(cm->_mixerImg->activeSelf());
   EXPECT_FALSE(cm->_cookBtn->activeSelf());
   EXPECT_TRUE(cm->audio->loop) << "the sizzle repeats";
-  w.StepUntil(cookedAt + 0.5 - kDt);
-  EXPECT_GT(glm::length(cm->_followTarget->position() - cm->_cookingLocation->position()), 1e-3f);
+  w.StepUntil(cookedAt + 0.4);
+  EXPECT_GT(glm::length(cm->_followTarget->position() - cm->_cookingLocation->position()), 0.01f);
   w.StepUntil(cookedAt + 0.5 + kDt);
   EXPECT_LT(glm::length(cm->_followTarget->position() - cm->_cookingLocation->position()), 1e-4f);
 
@@ -229,9 +232,12 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   ASSERT_TRUE(cm->isSpawn);
   EXPECT_TRUE(cm->_transferToEatBtn->activeSelf());
   w.StepSeconds(0.5);
-  auto balls = ContainerChildren();
+  std::vector<Ref<GameObject>> balls;
+  for (GameObject* ball : ContainerChildren()) {
+    EXPECT_EQ(ball->GetComponent<game::TargetFood>()->name, "Meatball");
+    balls.push_back(ball);
+  }
   ASSERT_EQ(balls.size(), 12u);
-  for (GameObject* ball : balls) EXPECT_EQ(ball->GetComponent<game::TargetFood>()->name, "Meatball");
   EXPECT_EQ(game::PlayerControllerV2::Instance->foodCount, 12);
 
   // Serving moves the camera back for 0.5 s; then the plate is filled afresh.
@@ -242,7 +248,7 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   EXPECT_TRUE(cm->isEating());
   EXPECT_FALSE(cm->_fireEffect->activeSelf());
   EXPECT_FALSE(cm->audio->loop);
-  for (GameObject* ball : balls) EXPECT_TRUE(!ball || ball->IsDestroying() || !cm->_foodContainer->childCount());
+  for (const auto& ball : balls) EXPECT_FALSE(ball) << "the pan's meatballs are gone";
   w.StepSeconds(2);
   Vec3 plate = cm->_plateTransform->parent()->position();
   auto served12 = ContainerChildren();

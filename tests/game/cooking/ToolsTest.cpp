@@ -164,9 +164,10 @@ TEST_F(Stage, KnifeDropsRocksAndRises) {
   knife->soket = Pivot(knife->gameObject())->GetComponent<Transform>();
   // A press inside the dead zone still cuts in place.
   Vec2 low(270, 920);
+  // The press frame's own tween step counts: five more frames make 0.1 s.
   Finger(true, true, false, low);
   EXPECT_TRUE(knife->isFresh);
-  for (int i = 0; i < 6; ++i) Finger(false, true, false, low);
+  for (int i = 0; i < 5; ++i) Finger(false, true, false, low);
   EXPECT_NEAR(knife->transform().localPosition.y, -0.25f, 1e-5f) << "down after 0.1 s";
   EXPECT_NEAR(AngleBetween(knife->soket->localRotation, Quat(1, 0, 0, 0)), 25, 0.5f);
   for (int i = 0; i < 6; ++i) Finger(false, true, false, low);
