@@ -483,6 +483,7 @@ class CookingChat : public ::testing::Test {
     ASSERT_TRUE(level->loaded) << level->errors;
     GameObject* go = level->w->world->CreateObject("CookingManager");
     cooking = go->AddComponent<TestCookingManager>();
+    level->w->Step();  // the cooking manager's start-up sets the phase IDLE
     cooking->idleComments = {"what will we cook?"};
     cooking->pickingComments = {"pick the good stuff"};
     cooking->slicingComments = {"chop chop"};
