@@ -483,7 +483,6 @@ class CookingChat : public ::testing::Test {
     ASSERT_TRUE(level->loaded) << level->errors;
     GameObject* go = level->w->world->CreateObject("CookingManager");
     cooking = go->AddComponent<TestCookingManager>();
-    level->w->Step();  // the cooking manager's start-up sets the phase IDLE
     cooking->idleComments = {"what will we cook?"};
     cooking->pickingComments = {"pick the good stuff"};
     cooking->slicingComments = {"chop chop"};
@@ -491,6 +490,7 @@ class CookingChat : public ::testing::Test {
     cooking->pController->foodCount = 10;
     cooking->_foodContainer = &level->w->world->ActiveScene()->Find("Container")->transform();
     game::GameManager::Instance->cookingManager = cooking;
+    level->w->Step();  // the cooking manager's start-up sets the phase IDLE
   }
   std::unique_ptr<ChatLevel> level;
   TestCookingManager* cooking = nullptr;
