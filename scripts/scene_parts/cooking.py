@@ -262,8 +262,9 @@ def spoon():
         ms.obj("Soket", [], [
             ms.obj("Bowl", [ms.mesh("sphere", (0.05, 0.02, 0.06), "wood"),
                             {"type": "SphereCollider", "radius": 0.03}, {"type": "SpoonForce", "pivot": pivot}],
-                   position=(0, -0.08, 0)),
-            ms.part("Stick", "capsule", (0.016, 0.26, 0.016), "wood", (0, 0.05, 0.03), rotation=(-15, 0, 0)),
+                   position=(0, -0.1, 0)),
+            # The handle leans back from the bowl, away from the camera.
+            ms.part("Stick", "capsule", (0.016, 0.26, 0.016), "wood", (0, -0.016, 0.1), rotation=(50, 0, 0)),
         ]),
     ], position=(PAN[0] + 0.05, PAN[1] + 0.16, PAN[2] - 0.02))
 
