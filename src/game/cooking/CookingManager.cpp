@@ -5,6 +5,7 @@
 #include "engine/kits/VirtualCamera.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UiTweens.h"
 #include "game/audience/CommentsController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
