@@ -7,6 +7,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/ClassInfo.h"
 #include "engine/physics/Collider.h"
 
@@ -58,7 +59,7 @@ class KnifeController : public engine::Component {
   static constexpr const char* kClassName = "KnifeController";
   static void Describe(engine::ClassInfo<KnifeController>& c);
 
-  engine::Ref<engine::GameObject> animator;
+  engine::Ref<engine::Animator> animator;
   bool _isUsingKnife = false;
   int hitLayers = 0;
   engine::Ref<engine::Transform> _referencePoint;
