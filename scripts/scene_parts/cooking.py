@@ -44,13 +44,6 @@ INGREDIENTS = {
 
 MEATBALL_RADIUS = 0.03
 
-import os as _os
-_KITS = not _os.environ.get("NO_KITS")
-
-
-def _kit(component):
-    return [component] if _KITS else []
-
 # The cooking levels, after the eating levels in the build. Each names the
 # foods on its shelf in shelf order (top row first) and the ones the chat
 # hints at while choosing.
@@ -96,7 +89,7 @@ def ingredient_template(kind):
         ms.mesh(f["shape"], f["size"], f["mat"]), collider,
         {"type": "Rigidbody", "mass": 0.2, "isKinematic": True},
         record, {"type": "ShelvedFood"}, cut,
-    ] + _kit({"type": "Fracture", "initializationMode": 1, "demolitionType": 1, "depthLimit": 7}) + [
+        {"type": "Fracture", "initializationMode": 1, "demolitionType": 1, "depthLimit": 7},
         {"type": "TransformRestrainer"},
     ], children, tag="Food", layer=FOOD_LAYER, rotation=f.get("rotation"))
 
@@ -173,7 +166,7 @@ def knife():
     blade = ms.obj("Soket", [], [
         ms.obj("Blade", [ms.mesh("box", (0.012, 0.06, 0.2), "steel"),
                          {"type": "BoxCollider", "size": [0.012, 0.06, 0.2], "isTrigger": True},
-                         ] + _kit({"type": "FractureBlade", "whilePointerHeld": True}),
+                         {"type": "FractureBlade", "whilePointerHeld": True}],
                position=(0, -0.03, -0.04)),
         ms.part("Handle", "box", (0.02, 0.03, 0.11), "wood_dark", (0, -0.01, 0.115)),
     ], active=False)
@@ -354,12 +347,12 @@ def cooking_ui():
     ], position=(W / 2, -90, 0), active=False)
     tap_to_cook = ms.obj("TapToCook", [ms.text("TAP TO COOK", (300, 44), 28, "#FFD23F", bold=True)],
                          position=(0, -70, 0))
-    mixer = ms.obj("Mixer", [ms.image((150, 150), [1, 0.95, 0.85, 0.92], sprite="circle")] + _kit(
+    mixer = ms.obj("Mixer", [ms.image((150, 150), [1, 0.95, 0.85, 0.92], sprite="circle"),
                              {"type": "PointerEvents",
                               "onPointerDown": [{"target": "CookingManager", "call": "CookingManager.OnDown"}],
                               "onPointerUp": [{"target": "CookingManager", "call": "CookingManager.OnUp"}],
                               "onDrag": [{"target": "CookingManager", "call": "CookingManager.OnDragMixer"}],
-                              "onEndDrag": [{"target": "CookingManager", "call": "CookingManager.OnLetGoMixer"}]}), [
+                              "onEndDrag": [{"target": "CookingManager", "call": "CookingManager.OnLetGoMixer"}]}], [
         ms.obj("Icon", [ms.image((90, 90), "#C8783C", sprite="circle")], [
             ms.obj("Text", [ms.text("STIR", (90, 40), 26, bold=True)])])], position=(0, 620, 0), active=False)
     # The stirring prompt holds the stirring control: both fade when the meal is served.
@@ -377,7 +370,7 @@ def cooking_ui():
 
 def cooking_manager(level):
     import audience
-    cm = {"type": "CookingManager", "_virtualCam": "CameraRig" if _KITS else None, "_followTarget": K + "/FollowTarget",
+    cm = {"type": "CookingManager", "_virtualCam": "CameraRig", "_followTarget": K + "/FollowTarget",
           "_mainCameraLocation": K + "/Poses/Main", "_choosingLocation": K + "/Poses/Choosing",
           "_cuttingLocation": K + "/Poses/Cutting", "_cookingLocation": K + "/Poses/Cooking",
           "_foodContainer": CONTAINER, "_tableTransformPoint": K + "/TablePoint", "_foodCount": 3,
@@ -435,7 +428,7 @@ def cooking_scene(name, level):
     cam["children"] = [ms.obj("Done", [{"type": "ParticleEffect", "kind": "sparkles", "color": "#FFE066",
                                         "duration": 0.8, "rate": 60, "speed": 0.3, "size": 0.02}],
                               position=(0, -0.12, 0.6))]
-    rig = ms.obj("CameraRig", _kit({"type": "VirtualCamera", "follow": K + "/FollowTarget", "smoothing": 0}),
+    rig = ms.obj("CameraRig", [{"type": "VirtualCamera", "follow": K + "/FollowTarget", "smoothing": 0}],
                  position=(0, 1.42, -1.45), rotation=(16, 0, 0))
     shelf_obj, foods = shelf(level["shelf"])
     manager = cooking_manager(level)
