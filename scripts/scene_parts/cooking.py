@@ -441,4 +441,4 @@ def cooking_scene(name, level):
 
 def cooking_levels():
     """The cooking level scenes, by name, in build order."""
-    return {name: cooking_scene(name, dict(level, foodEatCount=level["foodEatCount"])) for name, level in LEVELS.items()}
+    return {name: cooking_scene(name, level) for name, level in LEVELS.items()}
