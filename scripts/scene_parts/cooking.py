@@ -248,7 +248,7 @@ def spoon():
     ms = _ms()
     pivot = K + "/Spoon/Soket"
     s = {"type": "SpoonNewController", "cam": "Main Camera", "isSpoon": True, "lockY": True, "soket": pivot,
-         "spoon": pivot + "/Bowl", "limitX": [0.3, 0.7], "limitY": [0.3, 0.62],
+         "spoon": pivot + "/Bowl", "limitX": [0.3, 0.7], "limitY": [0.4, 0.62],
          "lb_x": [0.3, 0.63], "lb_y": [0.3, 0.5], "lu_x": [0.3, 0.63], "lu_y": [0.45, 0.62],
          "ru_x": [0.6, 0.7], "ru_y": [0.45, 0.62], "rb_x": [0.6, 0.7], "rb_y": [0.3, 0.5]}
     return ms.obj("Spoon", [s, {"type": "Rigidbody", "isKinematic": True, "useGravity": False}], [
@@ -279,10 +279,11 @@ def kitchen(level, shelf_objects):
         ms.obj("Hand", [{"type": "RotatingObject", "angle": -0.12, "axis": 2}], [
             ms.part("Pointer", "box", (0.008, 0.005, 0.08), "eye_black", (0, 0.012, 0.035))]),
     ], position=(-2.0, 1.75, 1.72), rotation=(-90, 0, 0))
-    sign = ms.obj("FreshSign", [{"type": "LookAtCamera"}], [
-        ms.part("Board", "box", (0.22, 0.06, 0.005), "sign"),
-        ms.part("Stripe", "box", (0.19, 0.012, 0.006), "tomato", (0, 0, -0.001)),
-    ], position=(-2.3, 1.5, 1.3))
+    # A price tag on the lower board's edge, turned to the camera.
+    sign = ms.obj("ShelfTag", [{"type": "LookAtCamera"}], [
+        ms.part("Board", "box", (0.1, 0.035, 0.004), "sign"),
+        ms.part("Stripe", "box", (0.08, 0.008, 0.005), "tomato", (0, 0, -0.001)),
+    ], position=(-2.3, 0.96, 1.16))
     poses = ms.obj("Poses", [], [
         pose("Main", (0, 1.42, -1.45), (16, 0, 0)),
         pose("Choosing", (-2.3, 1.2, 0.28), (4, 0, 0)),
