@@ -5,7 +5,7 @@
 // With Mesa's software GL the drawing runs on the CPU, so the process CPU
 // time counts its worker threads too; the real time is what the frame rate
 // sees. FEAST_BENCH_SAMPLES=4 measures with smoothed edges, as pictures are
-// drawn.
+// drawn. BM_CookingFrame is a whole frame of the cooking phase of a cooking level.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -28,6 +28,10 @@ constexpr float kDt = 1.0f / 60.0f;
 // level is not over yet.
 constexpr double kMealStart = 3.0, kMealEnd = 8.0;
 constexpr int kLevel = 4;  // the fullest table
+// The cooking phase of the first cooking level: the pieces tumbling into the
+// pan, the stirring, the twelve meatballs, up to the serving.
+constexpr int kCookingLevel = 5;
+constexpr double kCookingStart = 5.0, kCookingEnd = 10.0;
 
 // As the game plays (no samples on a software GL), or FEAST_BENCH_SAMPLES.
 int Samples() {
@@ -58,18 +62,19 @@ struct Fixture {
     fs.codepoints = engine::DefaultCodepoints();
     for (char32_t c : engine::CollectCodepoints(texts)) fs.codepoints.push_back(c);
     renderer->SetFontAtlas(engine::FontAtlas::Build(fs, error));
-    std::vector<std::string> args = {"--scene", std::to_string(kLevel), "--bot", "good"};
-    return app::ParseSimArgs(args, options, error) && Restart();
+    return Restart(kLevel, kMealStart);
   }
-  // Back to the start of the meal.
-  bool Restart() {
+  // Back to the start of the stretch of a level the frames come from.
+  bool Restart(int level, double start) {
     session.reset();
+    std::string error;
+    std::vector<std::string> args = {"--scene", std::to_string(level), "--bot", "good"};
+    if (!app::ParseSimArgs(args, options, error)) return false;
     app::AppConfig config;
     config.options = options;
-    std::string error;
     session = app::App::Init(std::move(config), error);
     if (!session) return false;
-    while (session->world().time() < kMealStart) session->Frame(kDt);
+    while (session->world().time() < start) session->Frame(kDt);
     return true;
   }
   void Draw() {
@@ -87,13 +92,14 @@ Fixture& Shared() {
   return f;
 }
 
-void RunFrames(benchmark::State& state, bool draw) {
+void RunFrames(benchmark::State& state, bool draw, int level = kLevel, double start = kMealStart,
+               double end = kMealEnd) {
   Fixture& f = Shared();
-  f.Restart();
+  f.Restart(level, start);
   for (auto _ : state) {
-    if (f.session->world().time() >= kMealEnd) {
+    if (f.session->world().time() >= end) {
       state.PauseTiming();
-      f.Restart();
+      f.Restart(level, start);
       state.ResumeTiming();
     }
     f.session->Frame(kDt);
@@ -103,10 +109,13 @@ void RunFrames(benchmark::State& state, bool draw) {
 
 void BM_Frame(benchmark::State& state) { RunFrames(state, true); }
 void BM_GameLogic(benchmark::State& state) { RunFrames(state, false); }
+void BM_CookingFrame(benchmark::State& state) { RunFrames(state, true, kCookingLevel, kCookingStart, kCookingEnd); }
 
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_GameLogic)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CookingFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
