@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kLevel = 5;
+constexpr int kLevel = 8;  // Cooking1
 
 game::CookingManager& Cooking() { return *game::GameManager::Instance->cookingManager; }
 

@@ -30,7 +30,7 @@ constexpr double kMealStart = 3.0, kMealEnd = 8.0;
 constexpr int kLevel = 4;  // the fullest table
 // The cooking phase of the first cooking level: the pieces tumbling into the
 // pan, the stirring, the twelve meatballs, up to the serving.
-constexpr int kCookingLevel = 5;
+constexpr int kCookingLevel = 8;  // Cooking1
 constexpr double kCookingStart = 5.0, kCookingEnd = 10.0;
 
 // As the game plays (no samples on a software GL), or FEAST_BENCH_SAMPLES.

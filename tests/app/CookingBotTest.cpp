@@ -138,7 +138,7 @@ TEST_P(CookingLevels, RandomTapsNeverBreakTheGame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, CookingLevels, ::testing::Values(5, 6));
+INSTANTIATE_TEST_SUITE_P(Shipped, CookingLevels, ::testing::Values(8, 9));
 
 TEST(CookingReplay, SameSeedSameCooking) {
   auto line = [](int scene, const std::string& bot) {
@@ -146,7 +146,7 @@ TEST(CookingReplay, SameSeedSameCooking) {
     while (!game->Finished()) game->Frame(1.0f / 60);
     return game->Result().Line();
   };
-  EXPECT_EQ(line(5, "good"), line(5, "good"));
+  EXPECT_EQ(line(8, "good"), line(8, "good"));
 }
 
 TEST(CookingOptions, BadTakesZeroToThreeAndGoesWithTheCookingBots) {

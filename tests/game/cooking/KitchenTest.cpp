@@ -27,7 +27,7 @@ using game::CookingState;
 namespace {
 
 constexpr float kDt = test::TestWorld::kDt;
-constexpr int kCookingLevel = 5;  // Tomato, Rotten Tomato, Carrot, Old Fish, Cheese, Moldy Cheese
+constexpr int kCookingLevel = 8;  // Cooking1: Tomato, Rotten Tomato, Carrot, Old Fish, Cheese, Moldy Cheese
 
 class Kitchen : public ::testing::Test {
  protected:
@@ -366,7 +366,7 @@ TEST_P(Choices, BadIngredientsTurnMeatballsBadAndThreeLoseTheMeal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Level5, Choices,
+INSTANTIATE_TEST_SUITE_P(Cooking1, Choices,
                          ::testing::Values(Choice{{"Tomato", "Carrot", "Cheese"}, 12},
                                            Choice{{"Tomato", "Carrot", "Old Fish"}, 8},
                                            Choice{{"Rotten Tomato", "Carrot", "Old Fish"}, 4},
