@@ -45,7 +45,7 @@ INGREDIENTS = {
 MEATBALL_RADIUS = 0.03
 
 # The cooking levels, after the eating levels in the build. Each names the
-# foods on its shelf in shelf order (top row first) and the ones the chat
+# foods on its shelf in shelf order (lower board first) and the ones the chat
 # hints at while choosing.
 LEVELS = {
     "Cooking1": dict(shelf=["Tomato", "Rotten Tomato", "Carrot", "Old Fish", "Cheese", "Moldy Cheese"],
@@ -135,7 +135,8 @@ def pose(name, position, rotation):
 
 
 def shelf(kinds):
-    """The shelf unit on the back of the counter: two boards of three foods."""
+    """The shelf unit on the back of the counter: two boards of three foods,
+    the lower board first."""
     ms = _ms()
     x0, z = -2.3, 1.3
     boards = [1.0, 1.3]
@@ -286,7 +287,7 @@ def kitchen(level, shelf_objects):
     ], position=(-2.3, 0.96, 1.16))
     poses = ms.obj("Poses", [], [
         pose("Main", (0, 1.42, -1.45), (16, 0, 0)),
-        pose("Choosing", (-2.3, 1.2, 0.28), (4, 0, 0)),
+        pose("Choosing", (-2.3, 1.28, 0.28), (6, 0, 0)),
         pose("Cutting", (BLOCK[0], 1.34, 0.3), (44, 0, 0)),
         pose("Cooking", (PAN[0], 1.36, 0.28), (46, 0, 0)),
     ])
