@@ -123,7 +123,9 @@ TEST_P(Levels, IdleBotMeetsTheTimeOutAndLeavesTheChatStillAsking) {
     EXPECT_LE(pausedWhileAsking, 1) << "taps ignored at " << now << " while the chat asks for " << *feed->selectFood;
     // The streamer turns to watch the chat only while it asks for nothing.
     bool nowWatching = streamer->anim->IsInState("IdleWatch");
-    if (nowWatching && !watching) EXPECT_FALSE(feed->selectFood.has_value()) << "a watch began at " << now;
+    if (nowWatching && !watching) {
+      EXPECT_FALSE(feed->selectFood.has_value()) << "a watch began at " << now;
+    }
     watching = nowWatching;
   }
   const double timeOut = test::TestWorld::TimeOfLog("Still not select");
@@ -224,7 +226,9 @@ TEST_P(NewLevels, GoodBotCompletesWithThreeStarsAndWrongBotFailsWhereTheLevelCan
   EXPECT_LT(good.mood, 25);
   app::SimResult wrong = Play(scene, "wrong");
   EXPECT_EQ(wrong.state, GetParam().wrongEnds);
-  if (wrong.state == "failed") EXPECT_GE(wrong.mood, 75);
+  if (wrong.state == "failed") {
+    EXPECT_GE(wrong.mood, 75);
+  }
   EXPECT_EQ(FaultLines(), std::vector<std::string>{});
 }
 
