@@ -68,7 +68,7 @@ void DesktopWindow::OnMouseButton(GLFWwindow* w, int button, int action, int) {
   if (button != GLFW_MOUSE_BUTTON_LEFT || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
   double x, y;
   glfwGetCursorPos(w, &x, &y);
-  Owner(w)->_presses.push_back(Press{action == GLFW_PRESS, x, y});
+  Owner(w)->_edges.Add(action == GLFW_PRESS, Vec2(float(x), float(y)));
 }
 
 void DesktopWindow::OnCursor(GLFWwindow* w, double x, double y) { Owner(w)->_cursor = Vec2(float(x), float(y)); }
@@ -92,8 +92,8 @@ void DesktopWindow::UpdatePause() {
   if (_clock.paused()) {
     // A press held when the window went away is let go: the game would
     // otherwise wait for its release.
-    _presses.clear();
-    if (_pressed) _presses.push_back(Press{false, _cursor.x, _cursor.y});
+    _edges.Clear();
+    _edges.ReleaseHeld(_cursor);
   }
   if (_onPause) _onPause(_clock.paused());
 }
@@ -115,35 +115,7 @@ int DesktopWindow::framebufferHeight() const {
 PointerState DesktopWindow::NextPointer() {
   int ww, wh;
   glfwGetWindowSize(_window, &ww, &wh);
-  GameArea area = FitGameArea(ww, wh);
-  auto clamped = [](Vec2 p) { return glm::clamp(p, Vec2(0), Vec2(kScreenWidth, kScreenHeight)); };
-  Vec2 point(0);
-  if (area.width > 0) {
-    ToGamePoint(area, _cursor, point);
-    _lastGamePoint = clamped(point);
-  }
-  PointerState p;
-  // One edge a frame: a click quicker than a frame still shows the game a
-  // press in one frame and the release in the next, as a finger would.
-  while (!_presses.empty()) {
-    Press e = _presses.front();
-    _presses.pop_front();
-    bool inside = ToGamePoint(area, Vec2(float(e.x), float(e.y)), point);
-    if (e.down && !_pressed && inside) {
-      p.down = true;
-      _pressed = true;
-    } else if (!e.down && _pressed) {
-      p.up = true;
-      _pressed = false;
-    } else {
-      continue;  // a press on the bars, or a release the game never saw pressed
-    }
-    _lastGamePoint = clamped(point);
-    break;
-  }
-  p.held = _pressed;
-  p.position = _lastGamePoint;
-  return p;
+  return _edges.Next(FitGameArea(ww, wh), _cursor);
 }
 
 void DesktopWindow::Run(const FrameFn& frame) {

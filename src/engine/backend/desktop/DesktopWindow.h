@@ -6,11 +6,11 @@
 // focus, as a phone game does when it leaves the screen: no frame runs and
 // no game time passes until it comes back.
 #pragma once
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/backend/PointerEdges.h"
 #include "engine/backend/desktop/FrameClock.h"
 #include "engine/backend/desktop/GameArea.h"
 #include "engine/core/World.h"
@@ -54,10 +54,6 @@ class DesktopWindow {
   int framebufferHeight() const;
 
  private:
-  struct Press {
-    bool down;
-    double x, y;  // window coordinates
-  };
   DesktopWindow() = default;
   PointerState NextPointer();
   static void OnMouseButton(GLFWwindow* w, int button, int action, int mods);
@@ -69,10 +65,8 @@ class DesktopWindow {
 
   WindowSettings _settings;
   GLFWwindow* _window = nullptr;
-  std::deque<Press> _presses;  // mouse edges not yet handed to the game
-  bool _pressed = false;       // the game saw a press that has not been released yet
+  PointerEdges _edges;         // mouse edges, at window coordinates
   Vec2 _cursor{0, 0};          // window coordinates
-  Vec2 _lastGamePoint{kScreenWidth / 2, kScreenHeight / 2};
   FrameClock _clock{0, 0.1f};
   bool _minimised = false, _inBackground = false;
   std::function<void(bool)> _onPause;

@@ -122,7 +122,7 @@ void WebCanvas::Tick() {
 
 void WebCanvas::AddPress(bool down, Vec2 at) {
   _cursor = at;
-  _presses.push_back(Press{down, at});
+  _edges.Add(down, at);
 }
 
 int WebCanvas::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -178,41 +178,11 @@ int WebCanvas::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*
     // Nothing stays held while nobody looks.
     c->_primaryTouch = -1;
     c->_mouseDown = false;
-    if (c->_pressed) c->_presses.push_back(Press{false, c->_cursor});
+    c->_edges.ReleaseHeld(c->_cursor);
   }
   return false;
 }
 
-PointerState WebCanvas::NextPointer() {
-  GameArea area = cssArea();
-  auto clamped = [](Vec2 p) { return glm::clamp(p, Vec2(0), Vec2(kScreenWidth, kScreenHeight)); };
-  Vec2 point(0);
-  if (area.width > 0) {
-    ToGamePoint(area, _cursor, point);
-    _lastGamePoint = clamped(point);
-  }
-  PointerState p;
-  // One edge a frame: a tap quicker than a frame still shows the game a
-  // press in one frame and the release in the next.
-  while (!_presses.empty()) {
-    struct Press e = _presses.front();
-    _presses.pop_front();
-    bool inside = ToGamePoint(area, e.at, point);
-    if (e.down && !_pressed && inside) {
-      p.down = true;
-      _pressed = true;
-    } else if (!e.down && _pressed) {
-      p.up = true;
-      _pressed = false;
-    } else {
-      continue;  // a press on the bars, or a release the game never saw pressed
-    }
-    _lastGamePoint = clamped(point);
-    break;
-  }
-  p.held = _pressed;
-  p.position = _lastGamePoint;
-  return p;
-}
+PointerState WebCanvas::NextPointer() { return _edges.Next(cssArea(), _cursor); }
 
 }  // namespace engine

@@ -7,11 +7,11 @@
 // runs, and the first frame after it shows again advances the game by one
 // ordinary frame, so no time passes for the game while nobody looks.
 #pragma once
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/backend/PointerEdges.h"
 #include "engine/backend/desktop/GameArea.h"
 #include "engine/core/World.h"
 
@@ -57,10 +57,6 @@ class WebCanvas {
   void LimitBufferPixels(int pixels) { _maxBufferPixels = pixels; }
 
  private:
-  struct Press {
-    bool down;
-    Vec2 at;  // CSS pixels of the canvas
-  };
   WebCanvas() = default;
   void Tick();
   void FollowElementSize();
@@ -78,12 +74,10 @@ class WebCanvas {
   double _cssWidth = 0, _cssHeight = 0;
   int _bufferWidth = 0, _bufferHeight = 0;
   int _maxBufferPixels = 0;
-  std::deque<Press> _presses;        // edges not yet handed to the game
-  bool _pressed = false;              // the game saw a press not yet released
+  PointerEdges _edges;                // at CSS pixels of the canvas
   long _primaryTouch = -1;            // the finger that is the pointer; -1: none
   bool _mouseDown = false;
   Vec2 _cursor{0, 0};  // CSS pixels of the canvas
-  Vec2 _lastGamePoint{kScreenWidth / 2, kScreenHeight / 2};
 };
 
 }  // namespace engine
