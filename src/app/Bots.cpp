@@ -102,22 +102,27 @@ ScreenView ScreenView::Look(World& world) {
 engine::PointerState Bot::Next(World& world) {
   engine::PointerState p;
   if (Drive(world, p)) return p;
-  if (_releaseNext) {
-    _releaseNext = false;
-    p.up = true;
-    p.position = _at;
-    return p;
-  }
+  if (ReleaseTap(p)) return p;
   Vec2 at;
-  if (Decide(world, at)) {
-    char line[64];
-    std::snprintf(line, sizeof line, "bot: tap %.0f,%.0f", at.x, at.y);
-    engine::Log::Info(line);
-    p.down = p.held = true;
-    p.position = _at = at;
-    _releaseNext = true;
-  }
+  if (Decide(world, at)) Tap(at, p);
   return p;
+}
+
+void Bot::Tap(Vec2 at, engine::PointerState& p) {
+  char line[64];
+  std::snprintf(line, sizeof line, "bot: tap %.0f,%.0f", at.x, at.y);
+  engine::Log::Info(line);
+  p.down = p.held = true;
+  p.position = _at = at;
+  _releaseNext = true;
+}
+
+bool Bot::ReleaseTap(engine::PointerState& p) {
+  if (!_releaseNext) return false;
+  _releaseNext = false;
+  p.up = true;
+  p.position = _at;
+  return true;
 }
 
 namespace {

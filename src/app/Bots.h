@@ -25,10 +25,15 @@ class Bot {
   virtual bool Decide(engine::World& world, engine::Vec2& press) = 0;
   // A bot that holds and drags sets the whole pointer itself.
   virtual bool Drive(engine::World&, engine::PointerState&) { return false; }
+  // Presses at a point now and lets go there on the next frame.
+  void Tap(engine::Vec2 at, engine::PointerState& p);
+  // Lets go of the last tap; false if there is none to let go of.
+  bool ReleaseTap(engine::PointerState& p);
+
+  engine::Vec2 _at{0};  // where the finger was last put down
 
  private:
   bool _releaseNext = false;
-  engine::Vec2 _at{0};
 };
 
 // What a player can read off the screen.

@@ -54,12 +54,7 @@ class CookingBot : public Bot {
   bool Drive(World& world, PointerState& p) override {
     game::GameManager* gm = game::GameManager::Instance.Get();
     game::CookingManager* cm = gm ? gm->cookingManager.Get() : nullptr;
-    if (_releaseNext) {
-      _releaseNext = false;
-      p.up = true;
-      p.position = _at;
-      return true;
-    }
+    if (ReleaseTap(p)) return true;
     if (!cm || _served || StartScreenUp(*gm)) {
       p = _eater->Next(world);
       return true;
@@ -70,7 +65,8 @@ class CookingBot : public Bot {
       if (_holding) return Let(p);
       if (now < _serveAfter) return true;
       _served = true;
-      return Tap(ScreenPointOf(*cm->_transferToEatBtn), p);
+      Tap(ScreenPointOf(*cm->_transferToEatBtn), p);
+      return true;
     }
     if (Shown(cm->_mixerImg.Get())) {
       _serveAfter = now + 0.4;  // a look at the meatballs before serving them
@@ -80,7 +76,8 @@ class CookingBot : public Bot {
       if (_holding) return Let(p);
       if (now < _nextTapAt) return true;
       _nextTapAt = now + 1.0;  // one tap; cooking starts at once
-      return Tap(ScreenPointOf(*cm->_cookBtn), p);
+      Tap(ScreenPointOf(*cm->_cookBtn), p);
+      return true;
     }
     if (KnifeShown()) return Cut(world, *cm, p);
     if (_chosen < 3 && Shown(cm->pick3.Get()) && now >= _nextTapAt) return Choose(world, p);
@@ -98,15 +95,6 @@ class CookingBot : public Bot {
            knife->transform().GetChild(0)->gameObject().activeInHierarchy();
   }
 
-  bool Tap(const Vec2& at, PointerState& p) {
-    char line[64];
-    std::snprintf(line, sizeof line, "bot: tap %.0f,%.0f", at.x, at.y);
-    engine::Log::Info(line);
-    p.down = p.held = true;
-    p.position = _at = at;
-    _releaseNext = true;
-    return true;
-  }
   // Lifts the finger if it is down.
   bool Let(PointerState& p) {
     if (_holding) {
@@ -138,7 +126,8 @@ class CookingBot : public Bot {
       ++_chosen;
       _spoiledChosen += wantSpoiled;
       _nextTapAt = world.time() + 0.5;
-      return Tap(Vec2(s), p);
+      Tap(Vec2(s), p);
+      return true;
     }
     return true;
   }
@@ -177,8 +166,6 @@ class CookingBot : public Bot {
   double _serveAfter = 0;
   bool _served = false;
   bool _holding = false;
-  bool _releaseNext = false;
-  Vec2 _at{0};
 };
 
 }  // namespace
