@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/frame/Frame.h"
@@ -64,6 +65,14 @@ class TestWorld {
   engine::World& operator*() { return *world; }
   engine::World* operator->() { return world.get(); }
 
+  // The build index of a shipped scene file.
+  int SceneIndex(const std::string& file) const {
+    const auto& scenes = world->content().scenes();
+    for (size_t i = 0; i < scenes.size(); ++i)
+      if (scenes[i] == file) return int(i);
+    ADD_FAILURE() << file << " is not in the build";
+    return -1;
+  }
   bool Load(int buildIndex) { return world->LoadSceneNow(buildIndex); }
   void Step(int frames = 1, float dt = kDt) {
     for (int i = 0; i < frames; ++i) world->Step(dt);

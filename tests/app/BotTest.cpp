@@ -2,6 +2,7 @@
 // pointer path as a player.
 #include <gtest/gtest.h>
 
+#include "LogFaults.h"
 #include "MealChecks.h"
 #include "TestWorld.h"
 #include "app/Bots.h"
@@ -23,12 +24,17 @@ std::unique_ptr<app::App> Start(const app::SimOptions& o) {
   return game;
 }
 
-app::SimResult Play(int scene, const std::string& bot, double seconds = -1, uint64_t seed = 1) {
+app::SimOptions Level(int scene, const std::string& bot, double seconds, uint64_t seed) {
   app::SimOptions o;
   o.scene = scene;
   o.bot = bot;
   o.seconds = seconds;
   o.seed = seed;
+  return o;
+}
+
+app::SimResult Play(int scene, const std::string& bot, double seconds = -1, uint64_t seed = 1) {
+  app::SimOptions o = Level(scene, bot, seconds, seed);
   auto game = Start(o);
   if (!game) return {};
   while (!game->Finished()) game->Frame(o.dt);
@@ -43,11 +49,7 @@ struct CheckedRun {
   std::vector<std::string> faults;
 };
 CheckedRun PlayChecked(int scene, const std::string& bot, double seconds = -1, uint64_t seed = 1) {
-  app::SimOptions o;
-  o.scene = scene;
-  o.bot = bot;
-  o.seconds = seconds;
-  o.seed = seed;
+  app::SimOptions o = Level(scene, bot, seconds, seed);
   auto game = Start(o);
   if (!game) return {};
   test::MealChecks checks(game->world());
@@ -59,19 +61,6 @@ CheckedRun PlayChecked(int scene, const std::string& bot, double seconds = -1, u
   if (p && (p->ready || p->finish)) checks.AtRest();
   for (const std::string& food : test::MealChecks::JudgedTwice()) checks.faults.push_back(food + " judged twice");
   return {game->Result(), checks.faults};
-}
-
-// Warning lines the game writes as part of its normal talk; any other
-// warning or error means something went wrong.
-bool ExpectedWarning(const std::string& text) {
-  return text == "CHECK COMMENT" || text.rfind("select food: ", 0) == 0 || text == "Bar yükselmeli";
-}
-
-std::vector<std::string> FaultLines() {
-  std::vector<std::string> faults;
-  for (const auto& l : engine::Log::Captured())
-    if (l.level != engine::LogLevel::Info && !ExpectedWarning(l.text)) faults.push_back(l.text);
-  return faults;
 }
 
 class Levels : public ::testing::TestWithParam<int> {
@@ -87,7 +76,7 @@ TEST_P(Levels, GoodBotCompletesWithThreeStars) {
   EXPECT_EQ(r.stars, 3);
   EXPECT_LT(r.mood, 25);
   EXPECT_GT(r.viewers, 20);
-  EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+  EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
 }
 
 TEST_P(Levels, WrongBotFailsAfterEatingEveryFoodOnce) {
@@ -97,7 +86,7 @@ TEST_P(Levels, WrongBotFailsAfterEatingEveryFoodOnce) {
   EXPECT_EQ(r.state, "failed");
   EXPECT_EQ(r.stars, 0);
   EXPECT_GE(r.mood, 75);
-  EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+  EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
 }
 
 TEST_P(Levels, IdleBotMeetsTheTimeOutAndLeavesTheChatStillAsking) {
@@ -192,7 +181,7 @@ TEST_P(Levels, RandomTapsNeverBreakTheGame) {
     ASSERT_EQ(run.faults, std::vector<std::string>{}) << "seed " << seed;
     const app::SimResult& r = run.result;
     EXPECT_NE(r.state, "") << seed;
-    auto faults = FaultLines();
+    auto faults = test::FaultLines();
     ASSERT_EQ(faults, std::vector<std::string>{}) << "seed " << seed;
   }
 }
@@ -229,7 +218,7 @@ TEST_P(NewLevels, GoodBotCompletesWithThreeStarsAndWrongBotFailsWhereTheLevelCan
   if (wrong.state == "failed") {
     EXPECT_GE(wrong.mood, 75);
   }
-  EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+  EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
 }
 
 TEST_P(NewLevels, RandomTapsNeverBreakTheGame) {
@@ -238,7 +227,7 @@ TEST_P(NewLevels, RandomTapsNeverBreakTheGame) {
     engine::Log::ClearCaptured();
     app::SimResult r = Play(scene, "random", 20, seed);
     EXPECT_NE(r.state, "") << seed;
-    ASSERT_EQ(FaultLines(), std::vector<std::string>{}) << "seed " << seed;
+    ASSERT_EQ(test::FaultLines(), std::vector<std::string>{}) << "seed " << seed;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "LogFaults.h"
 #include "TestWorld.h"
 #include "app/Simulator.h"
 #include "game/cooking/CookingManager.h"
@@ -23,17 +24,6 @@ std::unique_ptr<app::App> Start(int scene, const std::string& bot, int bad = -1,
   auto game = app::App::Init(std::move(config), error);
   EXPECT_NE(game, nullptr) << error;
   return game;
-}
-
-bool ExpectedWarning(const std::string& text) {
-  return text == "CHECK COMMENT" || text.rfind("select food: ", 0) == 0 || text == "Bar yükselmeli";
-}
-
-std::vector<std::string> FaultLines() {
-  std::vector<std::string> faults;
-  for (const auto& l : engine::Log::Captured())
-    if (l.level != engine::LogLevel::Info && !ExpectedWarning(l.text)) faults.push_back(l.text);
-  return faults;
 }
 
 // Every food piece and meatball, every frame: above the table and, in the
@@ -94,7 +84,7 @@ TEST_P(CookingLevels, GoodBotCooksAndCompletesWithThreeStarsEverythingInItsPlace
   EXPECT_GT(r.cut, 10);
   EXPECT_EQ(r.eaten, 12);
   EXPECT_EQ(watch.misplaced, 0) << watch.first;
-  EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+  EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
   EXPECT_NE(r.Line().find(" phase=EATING cut="), std::string::npos) << r.Line();
 }
 
@@ -106,7 +96,7 @@ TEST_P(CookingLevels, SomeBadIngredientsStillPlayToAResult) {
     EXPECT_TRUE(r.state == "completed" || r.state == "failed") << bad << ": " << r.Line();
     EXPECT_EQ(r.phase, "EATING");
     EXPECT_EQ(watch.misplaced, 0) << watch.first;
-    EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+    EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
   }
 }
 
@@ -123,7 +113,7 @@ TEST_P(CookingLevels, ThreeBadIngredientsLoseAtTheMeal) {
     ASSERT_GE(served, 0);
     EXPECT_DOUBLE_EQ(lost, served) << "at once";
     EXPECT_NEAR(r.time - served, 1.2 + 4.0, 0.1) << "the failed screen 1.2 s later, the run 4 s after it";
-    EXPECT_EQ(FaultLines(), std::vector<std::string>{});
+    EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
   }
 }
 
@@ -134,7 +124,7 @@ TEST_P(CookingLevels, RandomTapsNeverBreakTheGame) {
     ASSERT_NE(game, nullptr);
     while (!game->Finished()) game->Frame(1.0f / 60);
     EXPECT_NE(game->Result().phase, "") << seed;
-    ASSERT_EQ(FaultLines(), std::vector<std::string>{}) << "seed " << seed;
+    ASSERT_EQ(test::FaultLines(), std::vector<std::string>{}) << "seed " << seed;
   }
 }
 

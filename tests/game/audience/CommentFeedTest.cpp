@@ -48,6 +48,18 @@ int ActiveCards(const ChatLevel& level) {
   return n;
 }
 
+// The two pauses of the chat: a level's break and a watched animation, each
+// begun and ended the way the streamer does.
+struct Pause {
+  const char* name;
+  void (game::CommentsController::*begin)();
+  void (game::CommentsController::*end)();
+};
+const Pause kPauses[] = {
+    {"break", &game::CommentsController::SetBreakTime, &game::CommentsController::FinisToBreakTime},
+    {"watched animation", &game::CommentsController::WatchAnimations,
+     &game::CommentsController::FinishWatchedAnimations}};
+
 TEST(CommentFeed, FirstRequestOpensAtOnceInTheFirstLevelAndAfterAPauseElsewhere) {
   {
     ChatLevel level({.buildIndex = 1});
@@ -334,16 +346,7 @@ TEST(CommentFeed, ALevelWithoutWantedFoodsNeverAsks) {
 }
 
 TEST(CommentFeed, APauseHoldsRequestsUntilItEndsAndStopsTheTimer) {
-  struct Pause {
-    const char* name;
-    void (game::CommentsController::*begin)();
-    void (game::CommentsController::*end)();
-  };
-  const Pause pauses[] = {
-      {"break", &game::CommentsController::SetBreakTime, &game::CommentsController::FinisToBreakTime},
-      {"watched animation", &game::CommentsController::WatchAnimations,
-       &game::CommentsController::FinishWatchedAnimations}};
-  for (const Pause& p : pauses) {
+  for (const Pause& p : kPauses) {
     SCOPED_TRACE(p.name);
     ChatLevel level({.hasBreakTime = true});
     ASSERT_TRUE(level.loaded) << level.errors;
@@ -376,16 +379,7 @@ TEST(CommentFeed, APauseHoldsRequestsUntilItEndsAndStopsTheTimer) {
 TEST(CommentFeed, APauseEndingWithARequestOpenAsksForThatFoodAgain) {
   // Drawing another food as the pause ends would change the request under a
   // card the player can still read, and judge the food on it wrong.
-  struct Pause {
-    const char* name;
-    void (game::CommentsController::*begin)();
-    void (game::CommentsController::*end)();
-  };
-  const Pause pauses[] = {
-      {"break", &game::CommentsController::SetBreakTime, &game::CommentsController::FinisToBreakTime},
-      {"watched animation", &game::CommentsController::WatchAnimations,
-       &game::CommentsController::FinishWatchedAnimations}};
-  for (const Pause& p : pauses)
+  for (const Pause& p : kPauses)
     for (int buildIndex : {2, 6}) {
       SCOPED_TRACE(std::string(p.name) + ", level " + std::to_string(buildIndex));
       ChatLevel level({.foods = WantedFoods(4), .buildIndex = buildIndex});

@@ -18,19 +18,11 @@ using namespace engine;
 
 namespace {
 
-int SceneIndex(World& world, const std::string& file) {
-  const auto& scenes = world.content().scenes();
-  for (size_t i = 0; i < scenes.size(); ++i)
-    if (scenes[i] == file) return int(i);
-  ADD_FAILURE() << file << " is not in the build";
-  return -1;
-}
-
 // A level and what a player sees of it.
 class VariantLevel : public ::testing::Test {
  protected:
   void Load(const std::string& file) {
-    ASSERT_TRUE(w.Load(SceneIndex(*w, file)));
+    ASSERT_TRUE(w.Load(w.SceneIndex(file)));
     w.Step();
     feed = game::CommentsController::Instance.Get();
     ASSERT_NE(feed, nullptr);

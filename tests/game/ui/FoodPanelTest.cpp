@@ -26,18 +26,10 @@ using game::ScrollDetect;
 
 namespace {
 
-int SceneIndex(World& world, const std::string& file) {
-  const auto& scenes = world.content().scenes();
-  for (size_t i = 0; i < scenes.size(); ++i)
-    if (scenes[i] == file) return int(i);
-  ADD_FAILURE() << file << " is not in the build";
-  return -1;
-}
-
 class FoodPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(w.Load(SceneIndex(*w, "scenes/Bonus1.json")));
+    ASSERT_TRUE(w.Load(w.SceneIndex("scenes/Bonus1.json")));
     w.Step();
     scroll = ScrollDetect::Instance.Get();
     feed = game::CommentsController::Instance.Get();
