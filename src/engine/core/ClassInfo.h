@@ -178,8 +178,11 @@ struct FieldTraits<std::vector<E>> {
 template <class T>
 class ClassInfo : public ClassInfoBase {
  public:
-  template <class M>
-  ClassInfo& Field(const char* fieldName, M T::*member) {
+  // The member may belong to a base of T (a controller describing the fields
+  // it shares with its siblings in its own order).
+  template <class M, class C>
+    requires std::is_base_of_v<C, T>
+  ClassInfo& Field(const char* fieldName, M C::*member) {
     fields.push_back(FieldInfo{fieldName, FieldTraits<M>::Make(),
                                [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }});
     return *this;

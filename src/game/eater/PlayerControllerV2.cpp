@@ -5,14 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/physics/Physics.h"
 #include "engine/tween/Tweens.h"
 #include "game/audience/BarController.h"
 #include "game/audience/CommentsController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Timer.h"
-#include "game/core/Vibration.h"
 #include "game/ui/ScrollDetect.h"
 
 namespace game {
@@ -74,15 +72,7 @@ static CommentsController* Feed() { return CommentsController::Instance.Get(); }
 void PlayerControllerV2::Awake() {
   if (Instance && Instance.Get() != this) world().Destroy(&gameObject());
   else Instance = this;
-  cam = world().mainCamera();
-  anim = GetComponent<engine::Animator>();
-  ik = GetComponent<InverseKinematic>();
-  for (engine::Transform* child : transform().children())
-    if (child->gameObject().name == "Soket") {
-      soket = child;
-      break;
-    }
-  commentsController = world().FindObjectOfType<CommentsController>();
+  FindParts();
   if (GameManager::Instance && GameManager::Instance->cookingManager) {
     foodCount = 10;
   } else {
@@ -90,8 +80,6 @@ void PlayerControllerV2::Awake() {
     for (TargetFood* f : world().FindObjectsOfType<TargetFood>())
       if (f->happyFood) ++foodCount;
   }
-  scales.clear();
-  for (const auto& t : targetFoods) scales.push_back(t ? t->transform().localScale : Vec3(1));
 }
 
 bool PlayerControllerV2::CookingButNotEating() const {
@@ -118,62 +106,25 @@ void PlayerControllerV2::Update() {
   if (ScrollDetect::Instance && ScrollDetect::Instance->isScrollBarEnable) return;
   CommentsController* feed = Feed();
   if (!feed || feed->onBreakTime || !feed->isPlay) return;
-  if (!world().pointer().down) return;
-  engine::Log::Info("TIKLANDI");
-  if (!cam) return;
-  engine::RaycastHit hit;
-  if (!world().physics().Raycast(cam->ScreenPointToRay(world().pointer().position), hit, 10, unsigned(interactLayer)))
-    return;
-  TargetFood* tapped = hit.collider->gameObject().GetComponent<TargetFood>();
-  // Only foods sit on the tap layer; anything else there is not a food to take.
+  bool pressed = false, hit = false;
+  TargetFood* tapped = FoodUnderPress(pressed, hit);
+  if (pressed) engine::Log::Info("TIKLANDI");
   if (!tapped) return;
   ready = false;
   _foodOnItsWay = true;
   feed->isClicked = true;
-  food = tapped;
   if (anim) {
-    anim->SetBool("Hot", food->isHot);
+    anim->SetBool("Hot", tapped->isHot);
     anim->SetTrigger("Eat");
   }
-  Vibration::Instance().Haptic(engine::HapticKind::MediumImpact);
-  if (AudioManager* sounds = GameManager::Instance ? GameManager::Instance->SFXController() : nullptr)
-    sounds->PlayFeedback(AudioManager::kFoodTap);
-  food->ShowGlove();
-  if (anim) {
-    anim->SetBool("Happy", food->happyFood);
-    anim->SetInteger("HappyType", Random::Range(0, 3));
-  }
-  if (soket) {
-    soket->SetPosition(food->transform().position() + food->soketPosition);
-    soket->SetRotation(engine::EulerDegrees(food->soketRotation));
-    if (ik) ik->SetHandSoket(soket.Get());
-  }
+  TakeFood(*tapped);
+  if (ik && soket) ik->SetHandSoket(soket.Get());
   leftStick.MoveFocus();
   rightStick.MoveFocus();
 }
 
-int PlayerControllerV2::IndexOf(const std::string& name) const {
-  for (size_t i = 0; i < targetFoods.size(); ++i)
-    if (targetFoods[i] && targetFoods[i]->name == name) return int(i);
-  return -1;
-}
-
-engine::GameObject* PlayerControllerV2::GetTarget(const std::string& name) const {
-  int i = IndexOf(name);
-  return i < 0 ? nullptr : targetFoods[size_t(i)].Get();
-}
-
 void PlayerControllerV2::SelectFood() {
-  if (CookingButNotEating() || !food) return;
-  int i = IndexOf(food->name);
-  if (i < 0) return;
-  engine::GameObject& copy = *targetFoods[size_t(i)];
-  copy.transform().localScale = scales[size_t(i)];
-  copy.transform().SetPosition(food->transform().position());
-  copy.transform().SetRotation(food->transform().rotation());
-  copy.SetActive(true);
-  food->gameObject().SetActive(false);
-  food->HideGlove();
+  if (CookingButNotEating() || !food || !SwapInHandCopy()) return;
   if (CommentsController* feed = Feed()) feed->isClicked = false;
 }
 
@@ -194,20 +145,6 @@ void PlayerControllerV2::Eat() {
   engine::TweenScale(copy->transform(), copy->transform().localScale - Vec3(0.4f), 0.1f).OnComplete([self, copyRef] {
     if (self) self->BiteReaction(copyRef.Get());
   });
-}
-
-void PlayerControllerV2::TweenFace(float weight, float duration) {
-  if (!bodyMesh) return;
-  Ref<engine::SkinnedMesh> body = bodyMesh;
-  for (int shape : kFaceShapes)
-    world().tweens()
-        .To<float>([body, shape] { return body ? body->GetBlendShapeWeight(shape) : 0.0f; },
-                   [body, shape](float w) {
-                     if (body) body->SetBlendShapeWeight(shape, w);
-                   },
-                   weight, duration)
-        .SetId("FaceBS")
-        .SetTarget(&body->gameObject(), body->LifeToken());
 }
 
 engine::TweenHandle PlayerControllerV2::TweenBodyColor(const engine::Color& color, float duration) {
@@ -267,13 +204,13 @@ void PlayerControllerV2::BiteReaction(engine::GameObject* copy) {
     bsWeight += std::ceil(200.0f / float(foodEatCount));
     if (bsWeight < 200 && foodCount != 0) {
       FinishEat();
-      TweenFace(bsWeight, 0.2f);
+      TweenFace(bodyMesh, bsWeight, 0.2f);
     } else {
       CommentsController* feed = Feed();
       if (feed && feed->hasBreakTime) feed->onBreakTime = true;
       if (anim) anim->SetBool("Eating", true);
       bsWeight = 0;
-      TweenFace(0, eatTime);
+      TweenFace(bodyMesh, 0, eatTime);
       if (Timer* timer = LevelTimer())
         timer->Add({this, "EatFinish", [self] {
                       if (self) self->EatFinish();
@@ -289,10 +226,6 @@ void PlayerControllerV2::BiteReaction(engine::GameObject* copy) {
                   }},
                  eatMultiplier, "");
   }
-}
-
-void PlayerControllerV2::SetAngry(bool value) {
-  if (anim) anim->SetBool("Angry", value);
 }
 
 // ---- after the bite ----
@@ -353,7 +286,7 @@ void PlayerControllerV2::Vomit() {
   if (AudioManager* s = Sfx()) s->Play(10);
   if (vomitEffect) vomitEffect->Play();
   bsWeight = 0;
-  TweenFace(0, 0.5f);
+  TweenFace(bodyMesh, 0, 0.5f);
 }
 
 void PlayerControllerV2::PlaySplat() {

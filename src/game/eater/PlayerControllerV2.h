@@ -2,22 +2,16 @@
 // the reaction, fills the face as wanted foods are eaten, opens break times
 // through its animation, and ends the meal with the level's result.
 #pragma once
-#include <string>
+#include <functional>
 #include <vector>
 
-#include "engine/anim/Animator.h"
-#include "engine/core/ClassInfo.h"
-#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenService.h"
-#include "game/cooking/TargetFood.h"
-#include "game/eater/Stick.h"
+#include "game/eater/StreamerVariant.h"
 
 namespace game {
 
-class CommentsController;
-
-class PlayerControllerV2 : public engine::Component {
+class PlayerControllerV2 : public StreamerVariant {
  public:
   static constexpr const char* kClassName = "PlayerControllerV2";
   static void Describe(engine::ClassInfo<PlayerControllerV2>& c);
@@ -26,10 +20,6 @@ class PlayerControllerV2 : public engine::Component {
   // Designer-set.
   float eatTime = 1.5f;
   int foodEatCount = 3;
-  int interactLayer = 1 << 8;  // layer mask
-  Stick leftStick;
-  Stick rightStick;
-  engine::Ref<engine::ParticleEffect> splatEffect;
   engine::Ref<engine::ParticleEffect> vomitEffect;
   std::vector<engine::Ref<engine::ParticleEffect>> cryEffects;
   engine::Ref<engine::SkinnedMesh> bodyMesh;
@@ -37,30 +27,16 @@ class PlayerControllerV2 : public engine::Component {
   engine::Color hotColor{1, 0.35f, 0.3f, 1};
   engine::Color badColor{0.55f, 0.85f, 0.35f, 1};
   float eatMultiplier = 1.2f;
-  std::vector<engine::Ref<engine::GameObject>> targetFoods;
 
-  // Run-time state.
-  engine::Ref<engine::Animator> anim;
-  engine::Ref<InverseKinematic> ik;
-  engine::Ref<engine::Camera> cam;
-  engine::Ref<engine::Transform> soket;
-  engine::Ref<CommentsController> commentsController;
-  engine::Ref<TargetFood> food;
-  std::vector<engine::Vec3> scales;
-  int foodCount = 0;
+  // Run-time state (foodCount counts the wanted foods still to eat).
   float bsWeight = 0;
-  bool ready = false;
   bool finish = false;
   bool chewing = false;
   int bitten = 0;  // foods bitten in this level (the simulator reports it)
 
-  // The face shapes of the body mesh driven together.
-  static constexpr int kFaceShapes[4] = {24, 26, 27, 29};
-
   void Play();
   void SelectFood();
   void Eat();
-  void SetAngry(bool value);
   void FinishEat();
   void PlaySplat();
   void StartChewing();
@@ -85,10 +61,7 @@ class PlayerControllerV2 : public engine::Component {
   void EatFinish();
   void CheckFinishComplete();
   void BiteReaction(engine::GameObject* handCopy);
-  int IndexOf(const std::string& name) const;
-  engine::GameObject* GetTarget(const std::string& name) const;
   bool CookingButNotEating() const;
-  void TweenFace(float weight, float duration);
   void TintBody(const engine::Color& tint, std::function<void()> afterTint);
   engine::TweenHandle TweenBodyColor(const engine::Color& color, float duration);
   void ReactionSound(int index);

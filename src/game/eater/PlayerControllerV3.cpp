@@ -64,20 +64,6 @@ void PlayerControllerV3::SelectFood() {
   if (CommentsController* feed = Feed()) feed->isClicked = false;
 }
 
-void PlayerControllerV3::TweenFace(float weight, float duration) {
-  if (!bodyMesh) return;
-  engine::Ref<engine::SkinnedMesh> body = bodyMesh;
-  for (int shape : kFaceShapes)
-    world().tweens()
-        .To<float>([body, shape] { return body ? body->GetBlendShapeWeight(shape) : 0.0f; },
-                   [body, shape](float w) {
-                     if (body) body->SetBlendShapeWeight(shape, w);
-                   },
-                   weight, duration)
-        .SetId("FaceBS")
-        .SetTarget(&body->gameObject(), body->LifeToken());
-}
-
 void PlayerControllerV3::Eat() {
   if (!food) return;
   engine::GameObject* copy = GetTarget(food->name);
@@ -95,7 +81,7 @@ void PlayerControllerV3::Eat() {
     CommentsController* feed = Feed();
     if (feed && feed->hasBreakTime) feed->onBreakTime = true;
     bsWeight = 0;
-    TweenFace(0, eatTime);
+    TweenFace(bodyMesh, 0, eatTime);
     if (Timer* timer = GameManager::Instance ? GameManager::Instance->GetTimer() : nullptr) {
       engine::Ref<PlayerControllerV3> self(this);
       timer->Add({this, "SwallowOver", [self] {
@@ -105,7 +91,7 @@ void PlayerControllerV3::Eat() {
     }
   } else {
     ready = true;
-    TweenFace(bsWeight, 0.2f);
+    TweenFace(bodyMesh, bsWeight, 0.2f);
   }
 }
 

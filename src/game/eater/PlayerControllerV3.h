@@ -20,8 +20,6 @@ class PlayerControllerV3 : public StreamerVariant {
 
   float bsWeight = 0;  // the face weight the shapes are driven to
 
-  static constexpr int kFaceShapes[4] = {24, 26, 27, 29};
-
   void SelectFood();
   void Eat();
   void FinishEat();
@@ -34,7 +32,6 @@ class PlayerControllerV3 : public StreamerVariant {
   void Update() override;
 
  private:
-  void TweenFace(float weight, float duration);
   void SwallowOver();
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/tween/TweenService.h"
 #include "engine/tween/Tweens.h"
 #include "game/audience/CommentsController.h"
 #include "game/core/AudioManager.h"
@@ -119,6 +120,19 @@ void StreamerVariant::Bite(engine::GameObject& eaten) {
     if (CommentsController::Instance) CommentsController::Instance->CheckComment(name);
     if (object) object->SetActive(false);
   });
+}
+
+void StreamerVariant::TweenFace(const engine::Ref<engine::SkinnedMesh>& body, float weight, float duration) {
+  if (!body) return;
+  for (int shape : kFaceShapes)
+    world().tweens()
+        .To<float>([body, shape] { return body ? body->GetBlendShapeWeight(shape) : 0.0f; },
+                   [body, shape](float w) {
+                     if (body) body->SetBlendShapeWeight(shape, w);
+                   },
+                   weight, duration)
+        .SetId("FaceBS")
+        .SetTarget(&body->gameObject(), body->LifeToken());
 }
 
 void StreamerVariant::SetAngry(bool value) {

@@ -1,7 +1,8 @@
-// What the two simpler streamer controllers share: the fields they carry
-// beside the main controller's, finding their parts at creation, the tap
-// ray, taking a food into the hand, the hand copies and the reaction sounds.
-// Each controller publishes itself in its own Instance.
+// What the streamer controllers share: the fields every one carries, finding
+// their parts at creation, the tap ray, taking a food into the hand, the hand
+// copies, the face shapes and the reaction sounds. Each controller publishes
+// itself in its own Instance and describes its own fields (PlayerControllerV2
+// keeps its scene order; the other two take these over with Inherit).
 #pragma once
 #include <string>
 #include <vector>
@@ -38,8 +39,11 @@ class StreamerVariant : public engine::Component {
   engine::Ref<TargetFood> food;
   std::vector<engine::Vec3> scales;
   int maxFood = 0;    // every active food in the scene at creation
-  int foodCount = 0;  // foods eaten so far
+  int foodCount = 0;  // foods eaten so far (PlayerControllerV2: wanted foods left)
   bool ready = false;
+
+  // The face shapes of the body mesh driven together.
+  static constexpr int kFaceShapes[4] = {24, 26, 27, 29};
 
   void Play() { ready = true; }
   void SetAngry(bool value);
@@ -69,6 +73,8 @@ class StreamerVariant : public engine::Component {
   // The bite: the object shrinks, then the chat judges the food and the
   // object goes away.
   void Bite(engine::GameObject& eaten);
+  // Drives the face shapes of the body to the weight (the tween "FaceBS").
+  void TweenFace(const engine::Ref<engine::SkinnedMesh>& body, float weight, float duration);
   void PlaySound(int index);
   void PlayChewingSound();
 };
