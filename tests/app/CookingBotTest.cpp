@@ -31,10 +31,17 @@ std::unique_ptr<app::App> Start(int scene, const std::string& bot, int bad = -1,
 struct Watch {
   int misplaced = 0;
   std::string first;
+  int mostMeatballs = 0;  // live meatballs at once, in the pan or on the plate
   void Look(engine::World& world) {
     auto* gm = game::GameManager::Instance.Get();
     game::CookingManager* cm = gm ? gm->cookingManager.Get() : nullptr;
     if (!cm || !cm->_foodContainer) return;
+    int meatballs = 0;
+    for (engine::Transform* t : cm->_foodContainer->children())
+      if (!t->gameObject().IsDestroying() && t->gameObject().activeSelf() &&
+          t->gameObject().name.find("Meatball") != std::string::npos)
+        ++meatballs;
+    mostMeatballs = std::max(mostMeatballs, meatballs);
     engine::Vec3 pan = cm->_cookingPan->transform().position();
     engine::Vec3 plate = cm->_plateTransform->parent()->position();
     bool cooking = cm->currentCookingState() == game::CookingState::COOKING;
@@ -60,11 +67,11 @@ struct Watch {
   double _cookingFrom = 1e9, _eatingFrom = 1e9;
 };
 
-app::SimResult Play(int scene, const std::string& bot, int bad = -1, Watch* watch = nullptr) {
+app::SimResult Play(int scene, const std::string& bot, int bad = -1, Watch* watch = nullptr, float dt = 1.0f / 60) {
   auto game = Start(scene, bot, bad);
   if (!game) return {};
   while (!game->Finished()) {
-    game->Frame(1.0f / 60);
+    game->Frame(dt);
     if (watch) watch->Look(game->world());
   }
   return game->Result();
@@ -86,6 +93,22 @@ TEST_P(CookingLevels, GoodBotCooksAndCompletesWithThreeStarsEverythingInItsPlace
   EXPECT_EQ(watch.misplaced, 0) << watch.first;
   EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
   EXPECT_NE(r.Line().find(" phase=EATING cut="), std::string::npos) << r.Line();
+}
+
+// A stalled phone's clock hands the game frames of 0.1 s (the clamp) or
+// longer: the meal still has its twelve meatballs, all in the pan, then all
+// on the plate, and the level plays to its end.
+TEST_P(CookingLevels, SlowFramesCookTwelveMeatballsAndFinish) {
+  for (float dt : {0.1f, 0.25f, 1.0f}) {
+    engine::Log::ClearCaptured();
+    Watch watch;
+    app::SimResult r = Play(GetParam(), "good", -1, &watch, dt);
+    EXPECT_EQ(r.state, "completed") << dt << ": " << r.Line();
+    EXPECT_EQ(r.eaten, 12) << dt;
+    EXPECT_EQ(watch.mostMeatballs, 12) << dt;
+    EXPECT_EQ(watch.misplaced, 0) << dt << ": " << watch.first;
+    EXPECT_EQ(test::FaultLines(), std::vector<std::string>{}) << dt;
+  }
 }
 
 TEST_P(CookingLevels, SomeBadIngredientsStillPlayToAResult) {

@@ -197,6 +197,11 @@ void CookingManager::Refresh() {
       }
       if (_fireEffect) _fireEffect->SetActive(false);
       if (_foodContainer) {
+        // The chat lists the pan's meatballs for the meal: on a slow frame the
+        // pan may still be filling, so its batch is finished now, then ended.
+        while (SpawnNextMeatball()) {
+        }
+        ++_batchNumber;
         for (Transform* child : _foodContainer->children()) world().Destroy(&child->gameObject());
         Transform& container = *_foodContainer;
         auto move = _plateTransform ? engine::TweenPosition(container, _plateTransform->position(), 0.05f)
@@ -449,22 +454,32 @@ void CookingManager::OnLetGoMixer() {
 }
 
 engine::Routine CookingManager::SpawnMeat(float yPos) {
-  int bad = 4 * badFood;
-  int good = 12 - bad;
-  if (PlayerControllerV2::Instance) PlayerControllerV2::Instance->foodCount = good;
-  for (int pass = 0; pass < 2; ++pass) {
-    const engine::TemplateRef& kind = pass == 0 ? meatball : badMeatball;
-    int count = pass == 0 ? good : bad;
-    for (int i = 0; i < count; ++i) {
-      if (kind && _foodContainer) {
-        engine::GameObject* ball = world().Instantiate(kind, _foodContainer.Get());
-        float rx = engine::Random::Range(-0.1f, 0.1f);
-        float rz = engine::Random::Range(-0.1f, 0.1f);
-        ball->transform().SetPosition(_foodContainer->position() + Vec3(rx, yPos, rz));
-      }
-      co_await engine::WaitSeconds(0.03f);
-    }
+  const int number = ++_batchNumber;
+  const int bad = 4 * badFood;
+  _batch = {yPos, 12 - bad, bad, 0};
+  if (PlayerControllerV2::Instance) PlayerControllerV2::Instance->foodCount = _batch.good;
+  constexpr float kGap = 0.03f;
+  while (SpawnNextMeatball()) {
+    const double due = world().time() + kGap;
+    co_await engine::WaitSeconds(kGap);
+    if (number != _batchNumber) co_return;
+    // A frame longer than the gap brings the meatballs that fell due in it.
+    for (double late = world().time() - due; late >= kGap && _batch.made < _batch.good + _batch.bad; late -= kGap)
+      SpawnNextMeatball();
   }
+}
+
+bool CookingManager::SpawnNextMeatball() {
+  if (_batch.made >= _batch.good + _batch.bad) return false;
+  const engine::TemplateRef& kind = _batch.made < _batch.good ? meatball : badMeatball;
+  ++_batch.made;
+  if (!kind || !_foodContainer) return true;
+  engine::GameObject* ball = world().Instantiate(kind, _foodContainer.Get());
+  if (!ball) return true;  // the template failed to build; the log says why
+  const float rx = engine::Random::Range(-0.1f, 0.1f);
+  const float rz = engine::Random::Range(-0.1f, 0.1f);
+  ball->transform().SetPosition(_foodContainer->position() + Vec3(rx, _batch.yPos, rz));
+  return true;
 }
 
 void CookingManager::LoseMealWithoutGoodFood() {

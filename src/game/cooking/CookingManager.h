@@ -153,6 +153,16 @@ class CookingManager : public engine::Component {
   void ChoosingTap();
   void CondimentTouches();
   engine::Routine SpawnMeat(float yPos);
+  // The meatballs of the running routine: one every 0.03 s of game time (a
+  // slow frame makes up for the ones that fell due in it).
+  struct MeatballBatch {
+    float yPos = 0;
+    int good = 0, bad = 0, made = 0;
+  };
+  MeatballBatch _batch;
+  int _batchNumber = 0;  // a run of the routine whose number is not the newest stops
+  // The next meatball of the batch; false when the batch is complete.
+  bool SpawnNextMeatball();
   // A meal with no good meatball can never be eaten to its end: it is lost.
   void LoseMealWithoutGoodFood();
   TargetFood* GetShelvedFoodBasedOnFoodTargets() const;
