@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -104,7 +105,6 @@ bool App::Start(AppConfig& config, std::string& error) {
   _world = engine::MakeWorld(std::move(world), std::move(config.audio));
   error = "the game could not start (see the messages above)";
   if (!_world->content().errors().empty()) return false;
-  _tapDone.assign(_options.taps.size(), false);
   if (!_options.bot.empty()) _bot = Bot::Make(_options.bot, _options.seed, _options.bad);
   if (!_world->LoadSceneNow(_options.scene >= 0 ? _options.scene : 0)) return false;
   error.clear();
@@ -128,22 +128,47 @@ void App::Cleanup() {
 engine::PointerState App::Input(float dt, const engine::PointerState& player) {
   engine::PointerState p = player;
   if (_bot && !p.down && !p.up) p = _bot->Next(*_world);
-  double frameTime = _world->time() + dt;
-  if (_releasePending) {
-    p.up = true;
-    p.held = false;
-    p.position = _releaseAt;
-    _releasePending = false;
-  } else {
-    for (size_t i = 0; i < _options.taps.size(); ++i) {
-      if (_tapDone[i] || _options.taps[i].time > frameTime + kSlack) continue;
-      _tapDone[i] = true;
-      p.down = p.held = true;
-      p.position = engine::Vec2(_options.taps[i].x, _options.taps[i].y);
-      _releasePending = true;
-      _releaseAt = p.position;
-      break;  // one press a frame; the next waits for this one's release
+  const double frameTime = _world->time() + dt;
+  // The script's steps that fell due, in order; a press or a release takes
+  // the frame's one edge, and the next step waits for the next frame.
+  bool edge = false;
+  while (_nextTouch < _options.touches.size() && !edge) {
+    const TimedTouch& t = _options.touches[_nextTouch];
+    if (t.time > frameTime + kSlack) break;
+    ++_nextTouch;
+    const engine::Vec2 at(t.x, t.y);
+    switch (t.kind) {
+      case TimedTouch::Kind::Press:
+        edge = _fingerDown = true;
+        p = engine::PointerState{};
+        p.down = p.held = true;
+        break;
+      case TimedTouch::Kind::Move:
+        break;
+      case TimedTouch::Kind::Release:
+        edge = true;
+        _fingerDown = false;
+        p = engine::PointerState{};
+        p.up = true;
+        break;
     }
+    _fingerAt = at;
+    _fingerAtTime = t.time;
+    p.position = at;
+  }
+  if (_fingerDown && !edge) {
+    // Held between two steps of a drag, the finger moves in a straight line
+    // from the last point towards the next one.
+    engine::Vec2 at = _fingerAt;
+    if (_nextTouch < _options.touches.size() && _options.touches[_nextTouch].kind != TimedTouch::Kind::Press) {
+      const TimedTouch& next = _options.touches[_nextTouch];
+      const double span = next.time - _fingerAtTime;
+      const float f = span > 0 ? float(std::clamp((frameTime - _fingerAtTime) / span, 0.0, 1.0)) : 1.0f;
+      at = glm::mix(_fingerAt, engine::Vec2(next.x, next.y), f);
+    }
+    p = engine::PointerState{};
+    p.held = true;
+    p.position = at;
   }
   return p;
 }
@@ -168,6 +193,19 @@ void App::Advance(float dt, const engine::PointerState& p) {
     Log::Info("sim: call " + call.className + "." + call.operation);
     target->SendCall(call.operation);
   }
+}
+
+std::string App::TakeViews() {
+  std::string text;
+  while (_nextView < _options.views.size() && _options.views[_nextView] <= _world->time() + kSlack) {
+    ++_nextView;
+    text += ScreenView::Look(*_world).Text(_world->time());
+  }
+  return text;
+}
+
+std::vector<double> App::ViewsLeft() const {
+  return std::vector<double>(_options.views.begin() + long(_nextView), _options.views.end());
 }
 
 // ---------------------------------------------------------------- the end of a run

@@ -23,9 +23,16 @@
 
 namespace app {
 
-struct TimedTap {
+// One step of the finger's script: it goes down, moves while down, or
+// lifts, at a point of the 540x960 portrait screen at a game time. A tap is
+// a press and a release at the same point and time (the release comes on
+// the next frame); a drag is a press, moves and a release.
+struct TimedTouch {
+  enum class Kind { Press, Move, Release };
+  Kind kind;
   float x, y;
   double time;
+  std::string option;  // as given on the command line, for messages
 };
 
 struct TimedCall {
@@ -40,7 +47,8 @@ struct SimOptions {
   double seconds = -1;
   long frames = -1;
   float dt = 1.0f / 60.0f;
-  std::vector<TimedTap> taps;
+  std::vector<TimedTouch> touches;  // in time order
+  std::vector<double> views;        // --view: game times to print what the screen shows, in order
   std::vector<TimedCall> calls;
   std::string dataDir;     // empty: a fresh temporary folder
   std::string contentDir;  // empty: the shipped content
@@ -104,6 +112,12 @@ class App {
   engine::PointerState Input(float dt, const engine::PointerState& player);
   void Advance(float dt, const engine::PointerState& pointer);
 
+  // What the screen shows at each --view time that fell due in the frames
+  // run so far and was not taken yet: ScreenView::Text lines.
+  std::string TakeViews();
+  // The --view times the run has not reached.
+  std::vector<double> ViewsLeft() const;
+
   // Whether the run has an end of its own (a time, a frame count or a bot);
   // a player's run without one goes on until the player quits.
   bool HasEnd() const;
@@ -126,11 +140,15 @@ class App {
   std::string _tempDir;
   std::unique_ptr<engine::World> _world;
   size_t _nextCall = 0;
-  std::vector<bool> _tapDone;
+  size_t _nextView = 0;
   std::unique_ptr<Bot> _bot;
   double _resultUpAt = -1;
-  bool _releasePending = false;
-  engine::Vec2 _releaseAt{0};
+  // The scripted finger: the next step of its script, whether it is down,
+  // and the last point it went down or moved to, with that step's time.
+  size_t _nextTouch = 0;
+  bool _fingerDown = false;
+  engine::Vec2 _fingerAt{0};
+  double _fingerAtTime = 0;
 };
 
 }  // namespace app

@@ -5,17 +5,6 @@
 
 #include "engine/core/Log.h"
 
-#include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "game/cooking/TargetFood.h"
-#include "game/core/GameManager.h"
-#include "game/ui/FoodButtonController.h"
-#include "game/ui/ScrollDetect.h"
-#include "game/ui/UIController.h"
-
 namespace app {
 
 // The cooking phases before the meal (CookingBot.cpp); the eating bot plays the meal.
@@ -23,81 +12,6 @@ std::unique_ptr<Bot> MakeCookingBot(std::unique_ptr<Bot> eater, int badChoices);
 
 using engine::Vec2;
 using engine::World;
-
-namespace {
-
-bool Near(const engine::Color& a, const engine::Color& b) { return glm::length(a - b) < 0.05f; }
-
-bool Visible(const engine::GameObject& go) {
-  engine::Canvas* canvas = engine::CanvasOf(go);
-  return go.activeInHierarchy() && canvas && canvas->isActiveAndEnabled() && engine::GroupAlpha(go) > 0.25f;
-}
-
-}  // namespace
-
-bool ScreenView::ResultScreenUp() {
-  game::GameManager* gm = game::GameManager::Instance.Get();
-  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
-  return ui && ((ui->completedUI && ui->completedUI->gameObject().activeInHierarchy()) ||
-                (ui->failedUI && ui->failedUI->gameObject().activeInHierarchy()));
-}
-
-ScreenView ScreenView::Look(World& world) {
-  ScreenView v;
-  game::GameManager* gm = game::GameManager::Instance.Get();
-  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
-  if (ui && ui->startUI && ui->startUI->isActiveAndEnabled()) {
-    auto* group = ui->startUI->GetComponent<engine::CanvasGroup>();
-    v.startScreenUp = !group || group->alpha > 0.99f;
-    if (auto* b = ui->startUI->gameObject().GetComponentInChildren<engine::Button>())
-      v.startTap = Vec2(b->transform().position());
-  }
-  v.resultScreenUp = ResultScreenUp();
-  // A request card: black text on a white card, fully shown. The newest one
-  // (lowest on the chat, where cards come in) is the one that counts.
-  float newestY = -1;
-  for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
-    if (!Visible(t->gameObject()) || t->text.empty()) continue;
-    if (!Near(t->color, engine::Colors::black)) {
-      // A judged request card keeps its black words on a green or red card.
-      continue;
-    }
-    // The card behind the text: the nearest picture above it.
-    engine::Image* bg = nullptr;
-    for (engine::Transform* up = t->transform().parent(); up && !bg; up = up->parent())
-      bg = up->gameObject().GetComponent<engine::Image>();
-    if (bg && (Near(bg->color, engine::Colors::green) || Near(bg->color, engine::Colors::red))) ++v.judgedCards;
-    if (!bg || !Near(bg->color, engine::Colors::white)) continue;
-    float y = t->transform().position().y;
-    if (y > newestY) {
-      newestY = y;
-      // What a player reads: the words, without the spacing around them.
-      size_t a = t->text.find_first_not_of(' '), b = t->text.find_last_not_of(' ');
-      v.request = a == std::string::npos ? "" : t->text.substr(a, b - a + 1);
-    }
-  }
-  engine::Camera* cam = world.mainCamera();
-  if (cam)
-    for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
-      auto* collider = f->GetComponent<engine::Collider>();
-      if (!collider) continue;
-      // A player taps the middle of the food, where its collider is.
-      engine::Vec3 s = cam->WorldToScreenPoint(collider->WorldCenter());
-      if (s.z <= 0 || s.x < 0 || s.x > engine::kScreenWidth || s.y < 0 || s.y > engine::kScreenHeight) continue;
-      v.foods.push_back({f->name, Vec2(s.x, s.y), f->GetInstanceID(), f->happyFood});
-    }
-  // The food panel counts once it stands still in view.
-  game::ScrollDetect* scroll = game::ScrollDetect::Instance.Get();
-  if (scroll && scroll->isScrollBarEnable && scroll->panel && std::fabs(scroll->PanelHeight()) < 0.5f &&
-      std::fabs(scroll->panel->transform().localScale.y - 1) < 0.01f && !v.startScreenUp)
-    for (game::FoodButtonController* b : world.FindObjectsOfType<game::FoodButtonController>()) {
-      if (!Visible(b->gameObject())) continue;
-      auto* button = b->GetComponent<engine::Button>();
-      v.panel.push_back({b->Food().name, Vec2(b->transform().position()), b->Food().happyFood,
-                         button && button->isActiveAndEnabled() && button->interactable});
-    }
-  return v;
-}
 
 engine::PointerState Bot::Next(World& world) {
   engine::PointerState p;

@@ -1,10 +1,11 @@
-// Players for the simulator. A bot sees what a player sees (the chat's
-// cards, the foods on the table and where they are on screen, the screens
-// that are up) and acts only through pointer presses.
+// Players for the simulator. A bot sees what a player sees (the screen's
+// view, View.h: the chat's cards, the foods and where they are drawn, the
+// buttons, the screens that are up) and acts only through pointer presses.
 #pragma once
 #include <memory>
 #include <string>
 
+#include "app/View.h"
 #include "engine/core/World.h"
 
 namespace app {
@@ -34,33 +35,6 @@ class Bot {
 
  private:
   bool _releaseNext = false;
-};
-
-// What a player can read off the screen.
-struct ScreenView {
-  bool startScreenUp = false;
-  engine::Vec2 startTap{270, 700};
-  bool resultScreenUp = false;
-  std::string request;  // the food the chat asks for on an open request card; empty if none
-  int judgedCards = 0;  // request cards the chat has turned green (right) or red (wrong)
-  struct Food {
-    std::string name;
-    engine::Vec2 screen;
-    int id;
-    bool treat;  // a food the streamer likes (the chat only ever asks for these)
-  };
-  std::vector<Food> foods;  // on the table and on screen
-  // The food panel of a bonus level, once it has come to rest in view.
-  struct PanelButton {
-    std::string name;
-    engine::Vec2 screen;
-    bool good;  // the streamer likes this food
-    bool open;  // not locked yet
-  };
-  std::vector<PanelButton> panel;
-  static ScreenView Look(engine::World& world);
-  // Only whether the completed or the failed screen is up (cheap).
-  static bool ResultScreenUp();
 };
 
 }  // namespace app

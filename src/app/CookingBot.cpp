@@ -11,7 +11,6 @@
 #include "app/Bots.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/cooking/CookingManager.h"
 #include "game/core/GameManager.h"
@@ -29,15 +28,6 @@ namespace {
 
 bool Shown(const engine::GameObject* go) {
   return go && go->activeInHierarchy() && engine::GroupAlpha(*go) > 0.25f;
-}
-
-Vec2 ScreenPointOf(const engine::GameObject& ui) { return Vec2(ui.transform().position()); }
-
-// A spoiled food gives itself away: a haze hangs over it.
-bool LooksSpoiled(const engine::GameObject& food) {
-  for (engine::ParticleEffect* fx : food.GetComponentsInChildren<engine::ParticleEffect>())
-    if (fx->isPlaying()) return true;
-  return false;
 }
 
 bool OnScreen(const Vec3& s) {
@@ -61,26 +51,27 @@ class CookingBot : public Bot {
     }
     if (ScreenView::ResultScreenUp()) return Let(p);
     double now = world.time();
-    if (Shown(cm->_transferToEatBtn.Get())) {
+    ScreenView view = ScreenView::Look(world);
+    if (const Seen* serve = view.Find(Seen::Kind::Button, "SERVE!")) {
       if (_holding) return Let(p);
       if (now < _serveAfter) return true;
       _served = true;
-      Tap(ScreenPointOf(*cm->_transferToEatBtn), p);
+      Tap(serve->at, p);
       return true;
     }
-    if (Shown(cm->_mixerImg.Get())) {
+    if (const Seen* stir = view.Find(Seen::Kind::Button, "STIR")) {
       _serveAfter = now + 0.4;  // a look at the meatballs before serving them
-      return Stir(world, ScreenPointOf(*cm->_mixerImg), p);
+      return Stir(world, stir->at, p);
     }
-    if (Shown(cm->_cookBtn.Get())) {
+    if (const Seen* cook = view.Find(Seen::Kind::Button, "COOK!")) {
       if (_holding) return Let(p);
       if (now < _nextTapAt) return true;
       _nextTapAt = now + 1.0;  // one tap; cooking starts at once
-      Tap(ScreenPointOf(*cm->_cookBtn), p);
+      Tap(cook->at, p);
       return true;
     }
     if (KnifeShown()) return Cut(world, *cm, p);
-    if (_chosen < 3 && Shown(cm->pick3.Get()) && now >= _nextTapAt) return Choose(world, p);
+    if (_chosen < 3 && Shown(cm->pick3.Get()) && now >= _nextTapAt) return Choose(world, view, p);
     return true;
   }
 
@@ -115,18 +106,14 @@ class CookingBot : public Bot {
 
   // Taps the next food to choose: the spoiled ones first while it still
   // wants spoiled ones, then liked ones.
-  bool Choose(World& world, PointerState& p) {
-    engine::Camera* cam = world.mainCamera();
-    if (!cam) return true;
+  bool Choose(World& world, const ScreenView& view, PointerState& p) {
     bool wantSpoiled = _spoiledChosen < _badChoices;
-    for (game::ShelvedFood* food : world.FindObjectsOfType<game::ShelvedFood>()) {
-      if (food->IsDestroying() || LooksSpoiled(food->gameObject()) != wantSpoiled) continue;
-      Vec3 s = cam->WorldToScreenPoint(food->transform().position());
-      if (!OnScreen(s)) continue;
+    for (const Seen* food : view.All(Seen::Kind::Shelf)) {
+      if (food->spoiled != wantSpoiled) continue;
       ++_chosen;
       _spoiledChosen += wantSpoiled;
       _nextTapAt = world.time() + 0.5;
-      Tap(Vec2(s), p);
+      Tap(food->at, p);
       return true;
     }
     return true;

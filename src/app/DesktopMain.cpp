@@ -257,6 +257,7 @@ int RunGame(std::vector<std::string> args) {
       return false;
     }
     game->Frame(dt, pointer);
+    std::cout << game->TakeViews() << std::flush;
     if (desktop.printFoods) foods.Report(world, std::cout);
     if (!desktop.capturing()) {
       draw();

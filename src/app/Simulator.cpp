@@ -38,6 +38,23 @@ std::string SimOptionsHelp(bool window) {
       "  --dt D                   each frame's game time in seconds (default 1/60)\n"
       "  --tap X,Y@T              press and release at X,Y of the 540x960 portrait\n"
       "                           screen at game time T (may be given again)\n"
+      "  --press X,Y@T            put the finger down at X,Y at game time T\n"
+      "  --move X,Y@T             the finger, still down, is at X,Y at game time T; it\n"
+      "                           moves in a straight line from one point to the next\n"
+      "  --release X,Y@T          lift the finger at X,Y at game time T. A drag is a\n"
+      "                           press, moves and a release; each may be given again,\n"
+      "                           one finger at a time\n"
+      "  --view T                 at game time T print one line for each thing on the\n"
+      "                           screen a player can touch or read (may be given again):\n"
+      "                             view TIME KIND \"NAME\" LEFT,TOP WIDTHxHEIGHT at X,Y [FLAGS]\n"
+      "                           KIND is food, shelf, tool, button, panel or card; NAME\n"
+      "                           a food's or tool's name, a button's caption or a card's\n"
+      "                           words (a quote in it as \\\"); the rectangle and the point\n"
+      "                           a finger presses are in points of the 540x960 screen\n"
+      "                           (origin top left); FLAGS: liked (a food the streamer\n"
+      "                           likes), spoiled (a shelf food with the green haze),\n"
+      "                           locked (takes no press now), request, right, wrong (a\n"
+      "                           card that asks for a food, judged right or wrong)\n"
       "  --call Class.Operation@T call an operation of the scene by name at game time T\n"
       "                           (may be given again), e.g. GameManager.StartGame@0\n"
       "  --bot good|wrong|idle|random\n"
@@ -88,10 +105,33 @@ bool ParseInt(const std::string& s, long long& out) {
   return end == s.c_str() + s.size() && errno == 0;
 }
 
+// One finger: it goes down, moves and lifts, in time order; a press while it
+// is down, or a move or a release while it is up, is an error.
+bool FingerScriptFits(const std::vector<TimedTouch>& touches, std::string& error) {
+  const TimedTouch* down = nullptr;
+  for (const TimedTouch& t : touches) {
+    if (t.kind == TimedTouch::Kind::Press) {
+      if (down) {
+        error = t.option + ": the finger is already down (" + down->option +
+                "); lift it first with --release (one finger plays)";
+        return false;
+      }
+      down = &t;
+    } else if (!down) {
+      error = t.option + ": the finger is not down then; a drag starts with --press";
+      return false;
+    } else if (t.kind == TimedTouch::Kind::Release) {
+      down = nullptr;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
   game::RegisterGameComponents();
+  std::vector<TimedTouch> touches;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
@@ -139,21 +179,37 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
       }
       if (a == "--seconds") o.seconds = d;
       else o.dt = float(d);
-    } else if (a == "--tap") {
+    } else if (a == "--tap" || a == "--press" || a == "--move" || a == "--release") {
       if (!value(v)) return false;
       size_t comma = v.find(','), at = v.find('@');
       double x, y, t;
       if (comma == std::string::npos || at == std::string::npos || at < comma ||
           !ParseNumber(v.substr(0, comma), x) || !ParseNumber(v.substr(comma + 1, at - comma - 1), y) ||
           !ParseNumber(v.substr(at + 1), t) || t < 0) {
-        error = "--tap takes X,Y@T (screen pixels and a game time), not \"" + v + "\"";
+        error = a + " takes X,Y@T (screen pixels and a game time), not \"" + v + "\"";
         return false;
       }
       if (x < 0 || x > engine::kScreenWidth || y < 0 || y > engine::kScreenHeight) {
-        error = "--tap " + v + " is outside the 540x960 screen";
+        error = a + " " + v + " is outside the 540x960 screen";
         return false;
       }
-      o.taps.push_back(TimedTap{float(x), float(y), t});
+      using Kind = TimedTouch::Kind;
+      const std::string option = a + " " + v;
+      if (a == "--tap") {
+        touches.push_back({Kind::Press, float(x), float(y), t, option});
+        touches.push_back({Kind::Release, float(x), float(y), t, option});
+      } else {
+        touches.push_back({a == "--press" ? Kind::Press : a == "--move" ? Kind::Move : Kind::Release, float(x), float(y),
+                           t, option});
+      }
+    } else if (a == "--view") {
+      if (!value(v)) return false;
+      double t;
+      if (!ParseNumber(v, t) || t < 0) {
+        error = "--view takes a game time in seconds (0 or more), not \"" + v + "\"";
+        return false;
+      }
+      o.views.push_back(t);
     } else if (a == "--call") {
       if (!value(v)) return false;
       size_t dot = v.find('.'), at = v.find('@');
@@ -210,7 +266,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
     return false;
   }
   std::stable_sort(o.calls.begin(), o.calls.end(), [](auto& a, auto& b) { return a.time < b.time; });
-  std::stable_sort(o.taps.begin(), o.taps.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  o.touches.insert(o.touches.end(), touches.begin(), touches.end());
+  std::stable_sort(o.touches.begin(), o.touches.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  if (!FingerScriptFits(o.touches, error)) return false;
+  std::sort(o.views.begin(), o.views.end());
   return true;
 }
 
@@ -233,8 +292,13 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
   AppConfig config;
   config.options = options;
   if (std::unique_ptr<App> game = App::Init(std::move(config), error)) {
-    while (!game->Finished()) game->Frame(options.dt);
+    while (!game->Finished()) {
+      game->Frame(options.dt);
+      out << game->TakeViews();
+    }
     out << game->Report() << "\n";
+    for (double t : game->ViewsLeft())
+      err << "feast-sim: --view " << t << " was not reached: the run ended at " << game->world().time() << " s\n";
   } else {
     err << "feast-sim: " << error << "\n";
     code = 1;

@@ -8,7 +8,8 @@
 //
 // For tests and tools the page exposes, read-only, what a player sees:
 // window.feast.view() (the foods on the table and where they are on the
-// page, the open request, the screens and buttons that are up) and
+// page, the open request, the screens and buttons that are up, and every
+// thing on the screen as feast-sim --view lists it) and
 // window.feast.stats() (the frame costs and the start-up times).
 #include <emscripten.h>
 
@@ -260,6 +261,12 @@ std::string WebGame::View() {
     if (auto* t = b->gameObject().GetComponentInChildren<engine::Text>()) label = t->text;
     buttons.push_back({{"name", b->gameObject().name}, {"label", label}, {"screen", {at.x, at.y}}, {"canvas", css(at)}});
   }
+  // Everything a player sees and can touch or read, as the simulator's --view prints it.
+  nlohmann::json things = nlohmann::json::array();
+  for (const app::Seen& s : v.things)
+    things.push_back({{"kind", app::Seen::KindName(s.kind)}, {"name", s.name}, {"line", s.Line()},
+                      {"rect", {s.min.x, s.min.y, s.max.x - s.min.x, s.max.y - s.min.y}},
+                      {"screen", {s.at.x, s.at.y}}, {"canvas", css(s.at)}});
   app::SimResult r = _game->Result();
   nlohmann::json out = {{"time", world.time()},
                         {"frames", world.frameCount()},
@@ -273,6 +280,7 @@ std::string WebGame::View() {
                         {"request", v.request},
                         {"foods", foods},
                         {"buttons", buttons},
+                        {"things", things},
                         {"sound", world.store().GetInt(game::SettingsToggles::kSoundKey, 1) != 0},
                         {"haptics", world.store().GetInt(game::SettingsToggles::kHapticsKey, 1) != 0},
                         {"hidden", _canvas->hidden()},

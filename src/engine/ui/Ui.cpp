@@ -114,11 +114,10 @@ void PointerEvents::OnDisable() { _pressed = _dragging = false; }
 namespace {
 Ref<Button> g_pressed;
 Ref<PointerEvents> g_pressedEvents;
+}  // namespace
 
-// The topmost interactable element under a point that takes presses: a
-// button or an element with pointer events. Later ones of the same canvas
-// order draw over earlier ones.
-Component* PressableAt(World& world, const Vec2& point) {
+// Later elements of the same canvas order draw over earlier ones.
+Component* UiInput::PressableAt(World& world, const Vec2& point) {
   Component* best = nullptr;
   int bestOrder = 0;
   for (Component* c : world.components()) {
@@ -136,7 +135,6 @@ Component* PressableAt(World& world, const Vec2& point) {
   }
   return best;
 }
-}  // namespace
 
 Button* UiInput::ButtonAt(World& world, const Vec2& point) {
   Component* top = PressableAt(world, point);

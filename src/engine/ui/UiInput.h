@@ -7,6 +7,7 @@ namespace engine {
 
 class World;
 class Button;
+class Component;
 
 class UiInput {
  public:
@@ -15,6 +16,9 @@ class UiInput {
   static void PointerUp(World& world, const Vec2& point);
   // The topmost interactable button under a point, or nullptr.
   static Button* ButtonAt(World& world, const Vec2& point);
+  // The topmost element under a point that would take a press there (a
+  // button or an element with pointer events), or nullptr.
+  static Component* PressableAt(World& world, const Vec2& point);
 };
 
 // Makes the on-screen controls known to scene files.

@@ -1,0 +1,334 @@
+#include "app/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/kits/FractureMesh.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/UiInput.h"
+#include "game/audience/CommentMovement.h"
+#include "game/cooking/TargetFood.h"
+#include "game/core/GameManager.h"
+#include "game/tools/Condiments.h"
+#include "game/tools/Cuttable.h"
+#include "game/tools/KnifeNewController.h"
+#include "game/ui/FoodButtonController.h"
+#include "game/ui/ScrollDetect.h"
+#include "game/ui/UIController.h"
+
+namespace app {
+
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+namespace {
+
+bool Near(const engine::Color& a, const engine::Color& b) { return glm::length(a - b) < 0.05f; }
+
+// Shown on its canvas, not faded out.
+bool Visible(const engine::GameObject& go) {
+  engine::Canvas* canvas = engine::CanvasOf(go);
+  return go.activeInHierarchy() && canvas && canvas->isActiveAndEnabled() && engine::GroupAlpha(go) > 0.25f;
+}
+
+bool OnScreen(const Vec3& s) {
+  return s.z > 0 && s.x >= 0 && s.x <= engine::kScreenWidth && s.y >= 0 && s.y <= engine::kScreenHeight;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// The rectangle a set of world points covers on screen, cut to the screen;
+// false when none of them is in front of the camera.
+struct ScreenBox {
+  Vec2 lo{1e9f}, hi{-1e9f};
+  bool any = false;
+  void Add(const engine::Camera& cam, const Vec3& world) {
+    Vec3 s = cam.WorldToScreenPoint(world);
+    if (s.z <= 0) return;
+    any = true;
+    lo = glm::min(lo, Vec2(s));
+    hi = glm::max(hi, Vec2(s));
+  }
+  bool Into(Seen& seen) const {
+    if (!any) return false;
+    Vec2 screen(engine::kScreenWidth, engine::kScreenHeight);
+    seen.min = glm::clamp(lo, Vec2(0), screen);
+    seen.max = glm::clamp(hi, Vec2(0), screen);
+    return true;
+  }
+};
+
+// Where an object and what it carries are drawn: the boxes around its
+// shapes and the corners of its cut pieces.
+void AddDrawn(const engine::Camera& cam, const engine::GameObject& go, ScreenBox& box) {
+  for (engine::MeshRenderer* mr : go.GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (!mr->isActiveAndEnabled()) continue;
+    for (int corner = 0; corner < 8; ++corner) {
+      Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+      box.Add(cam, mr->transform().TransformPoint(mr->offset + sign * mr->size));
+    }
+  }
+  for (engine::FractureMesh* piece : go.GetComponentsInChildren<engine::FractureMesh>()) {
+    if (!piece->isActiveAndEnabled()) continue;
+    for (const auto& part : piece->parts)
+      for (const auto& face : part.faces)
+        for (const Vec3& p : face.points) box.Add(cam, piece->transform().TransformPoint(p));
+  }
+}
+
+// A thing of the 3D scene pressed at a world point; false when that point
+// is not on screen.
+bool SceneThing(const engine::Camera& cam, const engine::GameObject& go, const Vec3& pressAt, Seen& seen) {
+  Vec3 s = cam.WorldToScreenPoint(pressAt);
+  if (!OnScreen(s)) return false;
+  seen.at = Vec2(s);
+  ScreenBox box;
+  AddDrawn(cam, go, box);
+  if (!box.Into(seen)) seen.min = seen.max = seen.at;
+  return true;
+}
+
+// An on-screen element's rectangle: its size (or its picture's) scaled, centred on it.
+void ElementRect(const engine::Component& c, Vec2 size, Seen& seen) {
+  if (size.x <= 0 || size.y <= 0)
+    if (const auto* img = c.GetComponent<engine::Image>()) size = img->size;
+  Vec3 scale = c.transform().lossyScale();
+  Vec2 half(std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f);
+  seen.at = Vec2(c.transform().position());
+  seen.min = seen.at - half;
+  seen.max = seen.at + half;
+}
+
+// The words on an element: its first shown text below it, or its name.
+std::string Caption(const engine::GameObject& go) {
+  for (engine::Text* t : go.GetComponentsInChildren<engine::Text>())
+    if (!Trimmed(t->text).empty()) return Trimmed(t->text);
+  return go.name;
+}
+
+// A spoiled food gives itself away: a haze hangs over it.
+bool Hazy(const engine::GameObject& food) {
+  for (engine::ParticleEffect* fx : food.GetComponentsInChildren<engine::ParticleEffect>())
+    if (fx->isPlaying()) return true;
+  return false;
+}
+
+// A player sees a control unless another one that takes presses lies on top of it.
+bool OnTop(World& world, const engine::Component& control, const Vec2& at) {
+  engine::Component* top = engine::UiInput::PressableAt(world, at);
+  return !top || &top->gameObject() == &control.gameObject();
+}
+
+}  // namespace
+
+const char* Seen::KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Food: return "food";
+    case Kind::Shelf: return "shelf";
+    case Kind::Tool: return "tool";
+    case Kind::Button: return "button";
+    case Kind::Panel: return "panel";
+    case Kind::Card: return "card";
+  }
+  return "?";
+}
+
+std::string Seen::Line() const {
+  std::string quoted;
+  for (char c : name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  char where[96];
+  std::snprintf(where, sizeof where, " %ld,%ld %ldx%ld at %ld,%ld", std::lround(min.x), std::lround(min.y),
+                std::lround(max.x - min.x), std::lround(max.y - min.y), std::lround(at.x), std::lround(at.y));
+  std::string line = std::string(KindName(kind)) + " \"" + quoted + "\"" + where;
+  if (liked) line += " liked";
+  if (spoiled) line += " spoiled";
+  if (locked) line += " locked";
+  if (kind == Kind::Card && card == Card::Request) line += " request";
+  if (kind == Kind::Card && card == Card::Right) line += " right";
+  if (kind == Kind::Card && card == Card::Wrong) line += " wrong";
+  return line;
+}
+
+bool ScreenView::ResultScreenUp() {
+  game::GameManager* gm = game::GameManager::Instance.Get();
+  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
+  return ui && ((ui->completedUI && ui->completedUI->gameObject().activeInHierarchy()) ||
+                (ui->failedUI && ui->failedUI->gameObject().activeInHierarchy()));
+}
+
+const Seen* ScreenView::Find(Seen::Kind kind, const std::string& name) const {
+  for (const Seen& s : things)
+    if (s.kind == kind && s.name == name) return &s;
+  return nullptr;
+}
+
+std::vector<const Seen*> ScreenView::All(Seen::Kind kind) const {
+  std::vector<const Seen*> out;
+  for (const Seen& s : things)
+    if (s.kind == kind) out.push_back(&s);
+  return out;
+}
+
+std::string ScreenView::Text(double time) const {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "view %.2f ", time);
+  std::string out;
+  for (const Seen& s : things) out += stamp + s.Line() + "\n";
+  if (things.empty()) out += stamp + std::string("nothing\n");
+  return out;
+}
+
+ScreenView ScreenView::Look(World& world) {
+  ScreenView v;
+  game::GameManager* gm = game::GameManager::Instance.Get();
+  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
+  if (ui && ui->startUI && ui->startUI->isActiveAndEnabled()) {
+    auto* group = ui->startUI->GetComponent<engine::CanvasGroup>();
+    v.startScreenUp = !group || group->alpha > 0.99f;
+    if (auto* b = ui->startUI->gameObject().GetComponentInChildren<engine::Button>())
+      v.startTap = Vec2(b->transform().position());
+  }
+  v.resultScreenUp = ResultScreenUp();
+  // A request card: black text on a white card, fully shown. The newest one
+  // (lowest on the chat, where cards come in) is the one that counts.
+  float newestY = -1;
+  for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
+    if (!Visible(t->gameObject()) || t->text.empty()) continue;
+    // A judged request card keeps its black words on a green or red card.
+    if (!Near(t->color, engine::Colors::black)) continue;
+    // The card behind the text: the nearest picture above it.
+    engine::Image* bg = nullptr;
+    for (engine::Transform* up = t->transform().parent(); up && !bg; up = up->parent())
+      bg = up->gameObject().GetComponent<engine::Image>();
+    if (bg && (Near(bg->color, engine::Colors::green) || Near(bg->color, engine::Colors::red))) ++v.judgedCards;
+    if (!bg || !Near(bg->color, engine::Colors::white)) continue;
+    float y = t->transform().position().y;
+    if (y > newestY) {
+      newestY = y;
+      v.request = Trimmed(t->text);
+    }
+  }
+
+  // The 3D scene: foods (a player presses the middle of one, where its
+  // collider is), the shelf's foods, the tools.
+  if (engine::Camera* cam = world.mainCamera()) {
+    std::vector<Seen> shelf;
+    for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
+      auto* collider = f->GetComponent<engine::Collider>();
+      if (!collider) continue;
+      Seen seen;
+      if (!SceneThing(*cam, f->gameObject(), collider->WorldCenter(), seen)) continue;
+      seen.name = f->name;
+      seen.id = f->GetInstanceID();
+      seen.liked = f->happyFood;
+      if (auto* shelved = f->GetComponent<game::ShelvedFood>(); shelved && !shelved->IsDestroying()) {
+        seen.kind = Seen::Kind::Shelf;
+        seen.spoiled = Hazy(f->gameObject());
+        seen.liked = false;  // what the streamer likes shows only at the meal
+        shelf.push_back(seen);
+        continue;
+      }
+      v.foods.push_back({seen.name, seen.at, seen.id, seen.liked});
+      v.things.push_back(seen);
+    }
+    // The pieces a cut food falls into, named after it ("Carrot_1_2" is a
+    // piece of the carrot); a spoiled food's pieces keep its haze.
+    for (game::Cuttable* piece : world.FindObjectsOfType<game::Cuttable>()) {
+      if (piece->GetComponent<game::TargetFood>()) continue;  // the whole food, listed above
+      auto* collider = piece->GetComponent<engine::Collider>();
+      if (!collider) continue;
+      Seen seen;
+      if (!SceneThing(*cam, piece->gameObject(), collider->WorldCenter(), seen)) continue;
+      seen.name = piece->gameObject().name;
+      seen.id = piece->GetInstanceID();
+      for (size_t cut; (cut = seen.name.rfind('_')) != std::string::npos && cut + 1 < seen.name.size() &&
+                       seen.name.find_first_not_of("0123456789", cut + 1) == std::string::npos;)
+        seen.name.erase(cut);
+      seen.spoiled = Hazy(piece->gameObject());
+      v.things.push_back(seen);
+    }
+    v.things.insert(v.things.end(), shelf.begin(), shelf.end());
+    auto tool = [&](const engine::Component& c) {
+      Seen seen;
+      seen.kind = Seen::Kind::Tool;
+      seen.name = c.gameObject().name;
+      ScreenBox box;
+      AddDrawn(*cam, c.gameObject(), box);
+      if (!box.Into(seen) || seen.max.x <= seen.min.x || seen.max.y <= seen.min.y) return;
+      seen.at = (seen.min + seen.max) * 0.5f;
+      seen.id = c.GetInstanceID();
+      v.things.push_back(seen);
+    };
+    for (game::KnifeNewController* t : world.FindObjectsOfType<game::KnifeNewController>()) tool(*t);
+    for (game::Condiments* t : world.FindObjectsOfType<game::Condiments>()) tool(*t);
+  }
+
+  // The on-screen controls that take presses.
+  auto control = [&](const engine::Component& c, Vec2 size, bool interactable) {
+    if (!c.isActiveAndEnabled() || !Visible(c.gameObject())) return;
+    if (c.GetComponent<game::FoodButtonController>()) return;  // listed with the panel
+    Seen seen;
+    seen.kind = Seen::Kind::Button;
+    ElementRect(c, size, seen);
+    if (!OnTop(world, c, seen.at)) return;
+    seen.name = Caption(c.gameObject());
+    seen.locked = !interactable || !engine::GroupInteractable(c.gameObject());
+    seen.id = c.GetInstanceID();
+    v.things.push_back(seen);
+  };
+  for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) control(*b, b->size, b->interactable);
+  for (engine::PointerEvents* e : world.FindObjectsOfType<engine::PointerEvents>())
+    if (!e->GetComponent<engine::Button>()) control(*e, e->size, e->interactable);
+
+  // The food panel; the bots press it once it stands still in view.
+  game::ScrollDetect* scroll = game::ScrollDetect::Instance.Get();
+  bool panelAtRest = scroll && scroll->isScrollBarEnable && scroll->panel && std::fabs(scroll->PanelHeight()) < 0.5f &&
+                     std::fabs(scroll->panel->transform().localScale.y - 1) < 0.01f && !v.startScreenUp;
+  for (game::FoodButtonController* b : world.FindObjectsOfType<game::FoodButtonController>()) {
+    if (!Visible(b->gameObject())) continue;
+    auto* button = b->GetComponent<engine::Button>();
+    bool open = button && button->isActiveAndEnabled() && button->interactable;
+    Seen seen;
+    seen.kind = Seen::Kind::Panel;
+    ElementRect(*b, button ? button->size : Vec2(0), seen);
+    seen.name = b->Food().name;
+    seen.liked = b->Food().happyFood;
+    seen.locked = !open;
+    seen.id = b->GetInstanceID();
+    v.things.push_back(seen);
+    if (panelAtRest) v.panel.push_back({seen.name, seen.at, seen.liked, open});
+  }
+
+  // The chat's cards, as far as they show.
+  for (game::CommentMovement* card : world.FindObjectsOfType<game::CommentMovement>()) {
+    if (!card->background || !Visible(card->gameObject())) continue;
+    Seen seen;
+    seen.kind = Seen::Kind::Card;
+    ElementRect(*card->background, Vec2(0), seen);
+    seen.name = Trimmed(card->currentComment());
+    const engine::Color& bg = card->background->color;
+    seen.card = Near(bg, engine::Colors::white)   ? Seen::Card::Request
+                : Near(bg, engine::Colors::green) ? Seen::Card::Right
+                : Near(bg, engine::Colors::red)   ? Seen::Card::Wrong
+                                                  : Seen::Card::Line;
+    seen.id = card->GetInstanceID();
+    v.things.push_back(seen);
+  }
+  return v;
+}
+
+}  // namespace app
