@@ -2,6 +2,7 @@
 // folder written by the test, stepped with a fixed delta, with the log
 // captured and the pointer pressed at screen points.
 #pragma once
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +40,21 @@ class TempDir {
 };
 
 inline std::string ShippedContent() { return FEAST_CONTENT_DIR; }
+
+// "voice running past the end" -> "VoiceRunningPastTheEnd", for case names.
+inline std::string CaseName(const char* what) {
+  std::string name;
+  bool upper = true;
+  for (const char* p = what; *p; ++p) {
+    if (!std::isalnum(static_cast<unsigned char>(*p))) {
+      upper = true;
+      continue;
+    }
+    name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
+    upper = false;
+  }
+  return name;
+}
 
 // Copies the shipped content so a test can change a file of it.
 inline void CopyShippedContent(const TempDir& dir) {

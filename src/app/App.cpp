@@ -213,13 +213,14 @@ std::vector<double> App::ViewsLeft() const {
 bool App::HasEnd() const { return _options.seconds >= 0 || _options.frames >= 0 || !_options.bot.empty(); }
 
 bool App::Finished() {
-  if (_options.frames >= 0) return _world->frameCount() >= _options.frames;
-  double seconds = _options.seconds >= 0 ? _options.seconds : _bot ? 180.0 : 10.0;
   if (_bot) {
-    // A bot's run ends 4 s after the level's result screen comes up.
+    // A bot's run ends 4 s after the level's result screen comes up, even
+    // when a longer time or frame count was given.
     if (_resultUpAt < 0 && ScreenView::ResultScreenUp()) _resultUpAt = _world->time();
     if (_resultUpAt >= 0 && _world->time() >= _resultUpAt + 4.0 - kSlack) return true;
   }
+  if (_options.frames >= 0) return _world->frameCount() >= _options.frames;
+  double seconds = _options.seconds >= 0 ? _options.seconds : _bot ? 180.0 : 10.0;
   return _world->time() >= seconds - kSlack;
 }
 

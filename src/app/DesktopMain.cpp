@@ -5,6 +5,8 @@
 // Pictures are drawn with a fixed frame delta (--dt, 1/60 s by default), so
 // they show exactly the game state the simulator reaches with the same
 // options; at exit the game prints the simulator's result line.
+#include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,22 +81,27 @@ bool ParseDesktopArgs(std::vector<std::string>& args, DesktopOptions& o, std::st
       if (!value(v)) return false;
       char* end = nullptr;
       o.every = std::strtod(v.c_str(), &end);
-      if (end != v.c_str() + v.size() || !(o.every > 0) || !std::isfinite(o.every)) {
-        error = "--every takes a number of seconds above 0, not \"" + v + "\"";
+      // Too short a gap would never move the next picture's time on.
+      if (end != v.c_str() + v.size() || !(o.every >= 1e-4) || !std::isfinite(o.every)) {
+        error = "--every takes a number of seconds, 0.0001 or more, not \"" + v + "\"";
         return false;
       }
     } else if (a == "--print-foods") {
       o.printFoods = true;
     } else if (a == "--size") {
       if (!value(v)) return false;
-      int w = 0, h = 0;
-      char tail = 0;
-      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 90 || h < 160 || w > 8192 || h > 8192) {
+      // Read with strtol: a number too long for an int is refused, not wrapped.
+      char* x = nullptr;
+      char* end = nullptr;
+      errno = 0;
+      const long w = std::strtol(v.c_str(), &x, 10);
+      const long h = *x == 'x' && std::isdigit(static_cast<unsigned char>(x[1])) ? std::strtol(x + 1, &end, 10) : 0;
+      if (errno != 0 || !end || *end != 0 || w < 90 || h < 160 || w > 8192 || h > 8192) {
         error = "--size takes WIDTHxHEIGHT in pixels (at least 90x160), not \"" + v + "\"";
         return false;
       }
-      o.width = w;
-      o.height = h;
+      o.width = int(w);
+      o.height = int(h);
     } else {
       rest.push_back(a);
     }

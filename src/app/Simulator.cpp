@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 
 #include "engine/core/ClassInfo.h"
 #include "engine/core/SceneBuilder.h"
@@ -35,7 +36,8 @@ std::string SimOptionsHelp(bool window) {
         "                           bot, 4 s after the level's result screen comes up)\n"
         "  --frames F               stop after F frames\n";
   help +=
-      "  --dt D                   each frame's game time in seconds (default 1/60)\n"
+      "  --dt D                   each frame's game time in seconds, 0.0001 to 1\n"
+      "                           (default 1/60)\n"
       "  --tap X,Y@T              press and release at X,Y of the 540x960 portrait\n"
       "                           screen at game time T (may be given again)\n"
       "  --press X,Y@T            put the finger down at X,Y at game time T\n"
@@ -89,6 +91,9 @@ std::string SimHelp() {
 }
 
 namespace {
+
+// The shortest frame a run takes: 10,000 frames a second of game time.
+constexpr float kMinDt = 1e-4f;
 
 bool ParseNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
@@ -169,16 +174,24 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
       } else {
         o.frames = long(n);
       }
-    } else if (a == "--seconds" || a == "--dt") {
+    } else if (a == "--seconds") {
       if (!value(v)) return false;
       double d;
-      if (!ParseNumber(v, d) || d < 0 || (a == "--dt" && (d <= 0 || d > 1))) {
-        error = a + " takes a number of seconds" + std::string(a == "--dt" ? " above 0 and up to 1" : "") +
-                ", not \"" + v + "\"";
+      if (!ParseNumber(v, d) || d < 0) {
+        error = "--seconds takes a number of seconds, 0 or more, not \"" + v + "\"";
         return false;
       }
-      if (a == "--seconds") o.seconds = d;
-      else o.dt = float(d);
+      o.seconds = d;
+    } else if (a == "--dt") {
+      // Checked as the float the frame gets: a delta that rounds to nothing
+      // (or nearly) would never bring the run to its end.
+      if (!value(v)) return false;
+      double d;
+      if (!ParseNumber(v, d) || !(float(d) >= kMinDt && float(d) <= 1)) {
+        error = "--dt takes a number of seconds from 0.0001 to 1, not \"" + v + "\"";
+        return false;
+      }
+      o.dt = float(d);
     } else if (a == "--tap" || a == "--press" || a == "--move" || a == "--release") {
       if (!value(v)) return false;
       size_t comma = v.find(','), at = v.find('@');
@@ -307,6 +320,27 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
   return code;
 }
 
+namespace {
+
+// Runs the checks of every component of a scene's or a template's objects.
+void CheckComponents(const std::vector<std::unique_ptr<engine::GameObject>>& objects, const std::string& file,
+                     std::ostream& out, int& errors, int& warnings) {
+  for (const auto& go : objects)
+    for (const auto& c : go->components()) {
+      if (!c->Info().check) continue;
+      engine::CheckReport report;
+      report.where = file + ": " + go->transform().Path() + ": " + c->ClassName();
+      report.objects = &objects;
+      c->Info().check(*c, report);
+      for (const auto& e : report.errors) out << "error: " << e << "\n";
+      for (const auto& w : report.warnings) out << "warning: " << w << "\n";
+      errors += int(report.errors.size());
+      warnings += int(report.warnings.size());
+    }
+}
+
+}  // namespace
+
 int CheckScenes(const std::string& contentDir, std::ostream& out) {
   game::RegisterGameComponents();
   engine::Content content(contentDir);
@@ -315,6 +349,10 @@ int CheckScenes(const std::string& contentDir, std::ostream& out) {
     out << "error: " << e << "\n";
     ++errors;
   }
+  // Templates that fields name are built once each, after the scene that
+  // first reaches them, with the templates they name in turn.
+  std::set<std::string> templatesSeen;
+  int templatesBuilt = 0;
   for (int i = 0; i < content.SceneCount(); ++i) {
     const std::string& file = content.scenes()[size_t(i)];
     std::string error;
@@ -328,24 +366,27 @@ int CheckScenes(const std::string& contentDir, std::ostream& out) {
     std::string name;
     auto objects = builder.BuildScene(*doc, name);
     for (const auto& e : builder.errors()) out << "error: " << e << "\n";
+    const int errorsBefore = errors;
     errors += int(builder.errors().size());
-    int sceneProblems = int(builder.errors().size());
-    for (const auto& go : objects)
-      for (const auto& c : go->components()) {
-        if (!c->Info().check) continue;
-        engine::CheckReport report;
-        report.where = content.PathOf(file) + ": " + go->transform().Path() + ": " + c->ClassName();
-        report.objects = &objects;
-        c->Info().check(*c, report);
-        for (const auto& e : report.errors) out << "error: " << e << "\n";
-        for (const auto& w : report.warnings) out << "warning: " << w << "\n";
-        errors += int(report.errors.size());
-        warnings += int(report.warnings.size());
-        sceneProblems += int(report.errors.size());
-      }
-    if (sceneProblems == 0) out << "ok: " << file << " (build index " << i << ", " << objects.size() << " objects)\n";
+    CheckComponents(objects, content.PathOf(file), out, errors, warnings);
+    std::vector<engine::TemplateRef> reached = builder.namedTemplates();
+    while (!reached.empty()) {
+      engine::TemplateRef tmpl = reached.back();
+      reached.pop_back();
+      if (!templatesSeen.insert(tmpl->file).second) continue;
+      ++templatesBuilt;
+      engine::SceneBuilder inner(content, tmpl->file);
+      auto copy = inner.BuildTemplate(*tmpl);
+      for (const auto& e : inner.errors()) out << "error: " << e << " (a template that " << file << " reaches)\n";
+      errors += int(inner.errors().size());
+      CheckComponents(copy, content.PathOf(tmpl->file), out, errors, warnings);
+      for (const auto& t : inner.namedTemplates()) reached.push_back(t);
+    }
+    if (errors == errorsBefore)
+      out << "ok: " << file << " (build index " << i << ", " << objects.size() << " objects)\n";
   }
-  out << "checked " << content.SceneCount() << " scenes: " << errors << " errors, " << warnings << " warnings\n";
+  out << "checked " << content.SceneCount() << " scenes and " << templatesBuilt << " templates they reach: " << errors
+      << " errors, " << warnings << " warnings\n";
   return errors == 0 && content.SceneCount() > 0 ? 0 : 1;
 }
 

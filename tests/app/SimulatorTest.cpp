@@ -76,6 +76,18 @@ TEST(Simulator, BadArgumentsGetUsageAndCodeTwo) {
       {"--scene", "x"},
       {"--seconds", "-1"},
       {"--dt", "0"},
+      // Deltas that are a float of 0, or next to it: the run would never end.
+      {"--dt", "1e-300"},
+      {"--dt", "5e-324"},
+      {"--dt", "1e-45"},
+      {"--dt", "1e999"},
+      {"--dt", "1.5"},
+      {"--seed", "-1"},
+      {"--seed", "99999999999999999999"},
+      {"--scene", "99999999999999999999"},
+      {"--frames", "-5"},
+      {"--seconds", "nan"},
+      {"--tap", "10,20@1e999"},
       {"--tap", "10,20"},
       {"--tap", "900,20@1"},
       {"--call", "Nope.StartGame@0"},
@@ -92,6 +104,17 @@ TEST(Simulator, BadArgumentsGetUsageAndCodeTwo) {
   }
   SimRun r = Sim({"--call", "GameManager.Fly@0"});
   EXPECT_NE(r.err.find("GameManager has no operation \"Fly\""), std::string::npos) << r.err;
+  r = Sim({"--dt", "1e-300"});
+  EXPECT_NE(r.err.find("--dt takes a number of seconds from 0.0001 to 1, not \"1e-300\""), std::string::npos) << r.err;
+}
+
+// A frame count far beyond the level still ends a bot's run 4 s after the
+// result screen, as a time does.
+TEST(Simulator, ABotsRunEndsAfterItsResultWhateverFrameCountIsGiven) {
+  SimRun r = Sim({"--scene", "1", "--bot", "good", "--dt", "0.05", "--frames", "99999999999999999"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.Last().find("state=completed"), std::string::npos) << r.Last();
+  EXPECT_EQ(r.Last().find("frames=99999999999999999"), std::string::npos) << r.Last();
 }
 
 TEST(Simulator, HelpPrintsEveryOptionAndSucceeds) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ const char* AnimParamTypeName(AnimParamType t) {
 
 namespace {
 
-bool IsWholeNumber(const json& v) { return v.is_number_integer() || (v.is_number() && std::floor(v.get<double>()) == v.get<double>()); }
+bool IsWholeNumber(const json& v) { return IsFloat(v) && std::floor(v.get<double>()) == v.get<double>(); }
 
 // Reads one controller document; the first problem found ends the reading.
 class ControllerReader {
@@ -120,7 +121,7 @@ class ControllerReader {
             param.defaultValue = d.get<float>();
             break;
           case AnimParamType::Float:
-            if (!d.is_number()) return Fail(at + ".default", "must be a number");
+            if (!IsFloat(d)) return Fail(at + ".default", "must be a number");
             param.defaultValue = d.get<float>();
             break;
         }
@@ -142,7 +143,7 @@ class ControllerReader {
     if (!s.contains("clip") || !s["clip"].is_string()) return Fail(at + ".clip", "must name a clip file");
     state.clipFile = s["clip"];
     if (s.contains("speed")) {
-      if (!s["speed"].is_number() || s["speed"].get<float>() < 0) return Fail(at + ".speed", "must be a number, 0 or more");
+      if (!IsFloat(s["speed"]) || s["speed"].get<float>() < 0) return Fail(at + ".speed", "must be a number, 0 or more");
       state.speed = s["speed"];
     }
     std::string clipError;
@@ -204,7 +205,7 @@ class ControllerReader {
     tr.to = _out->FindState(t["to"]);
     if (tr.to < 0) return Fail(at + ".to", "unknown state \"" + t["to"].get<std::string>() + "\"");
     if (t.contains("exitTime")) {
-      if (!t["exitTime"].is_number() || t["exitTime"].get<float>() < 0)
+      if (!IsFloat(t["exitTime"]) || t["exitTime"].get<float>() < 0)
         return Fail(at + ".exitTime", "must be a fraction of the clip, 0 or more");
       tr.exitTime = t["exitTime"];
     }
@@ -266,7 +267,7 @@ class ControllerReader {
         if (test == "greater") out.test = AnimCondition::Test::Greater;
         else if (test == "less") out.test = AnimCondition::Test::Less;
         else return Fail(field, what + "test it with \"greater\" or \"less\"");
-        if (!v->is_number()) return Fail(field, "must be a number");
+        if (!IsFloat(*v)) return Fail(field, "must be a number");
         out.value = v->get<float>();
         return true;
     }

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
+
 namespace engine {
 
 using nlohmann::json;
@@ -516,14 +518,14 @@ AudioClipData SoundSynth::Measure(const nlohmann::json& recipe) const {
 }
 
 std::vector<AudioClipData> LoadSoundRecipes(const std::string& path, bool synthesizeSamples) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot read the file");
-  json file;
-  try {
-    file = json::parse(in);
-  } catch (const json::parse_error& e) {
-    throw std::runtime_error(path + ": " + e.what());
+  std::string text, problem;
+  switch (ReadSmallFile(path, kMaxContentFileBytes, text, problem)) {
+    case FileRead::Ok: break;
+    case FileRead::Missing: throw std::runtime_error(path + ": cannot read the file");
+    case FileRead::Refused: throw std::runtime_error(path + ": " + problem);
   }
+  json file;
+  if (!ParseJson(text, kMaxContentNesting, file, problem)) throw std::runtime_error(path + ": " + problem);
   if (!file.is_object() || !file.contains("clips") || !file["clips"].is_array())
     throw std::runtime_error(path + ": expected an object with a \"clips\" list");
   for (const auto& [key, value] : file.items())

@@ -1,30 +1,15 @@
 #include "engine/core/Content.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/ClassInfo.h"
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 
 using nlohmann::json;
 
 namespace {
-
-// "line L, column C" of a byte offset, for parse errors.
-std::string Where(const std::string& text, size_t byte) {
-  size_t line = 1, col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 
 int PropertyWidth(const std::string& property) {
   if (property == "localPosition" || property == "localScale" || property == "localEulerAngles") return 3;
@@ -55,26 +40,24 @@ Content::Content(std::string rootDir) : _root(std::move(rootDir)) {
     }
     _scenes.push_back(s.get<std::string>());
   }
+  if (_scenes.empty()) _errors.push_back(PathOf("build.json") + ": \"scenes\" lists no scene file; the game has nothing to load");
 }
 
 std::shared_ptr<const json> Content::ReadJson(const std::string& file, std::string& error) {
   if (auto it = _json.find(file); it != _json.end()) return it->second;
-  std::ifstream in(PathOf(file), std::ios::binary);
-  if (!in) {
-    error = PathOf(file) + ": cannot read the file";
+  std::string text, problem;
+  switch (ReadSmallFile(PathOf(file), kMaxContentFileBytes, text, problem)) {
+    case FileRead::Ok: break;
+    case FileRead::Missing: error = PathOf(file) + ": cannot read the file"; return nullptr;
+    case FileRead::Refused: error = PathOf(file) + ": " + problem; return nullptr;
+  }
+  auto doc = std::make_shared<json>();
+  if (!ParseJson(text, kMaxContentNesting, *doc, problem)) {
+    error = PathOf(file) + ": " + problem;
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  try {
-    auto doc = std::make_shared<const json>(json::parse(text));
-    _json[file] = doc;
-    return doc;
-  } catch (const json::parse_error& e) {
-    error = PathOf(file) + ": not valid JSON at " + Where(text, e.byte == 0 ? 0 : e.byte - 1);
-    return nullptr;
-  }
+  _json[file] = doc;
+  return doc;
 }
 
 TemplateRef Content::LoadTemplate(const std::string& file, std::string& error) {
@@ -109,7 +92,7 @@ AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
   auto clip = std::make_shared<AnimClip>();
   if (!j.contains("name") || !j["name"].is_string()) return fail("\"name\" must be a text");
   clip->name = j["name"];
-  if (!j.contains("length") || !j["length"].is_number() || j["length"].get<float>() < 0)
+  if (!j.contains("length") || !IsFloat(j["length"]) || j["length"].get<float>() < 0)
     return fail("\"length\" must be a number of seconds, 0 or more");
   clip->length = j["length"];
   if (j.contains("loop")) {
@@ -139,7 +122,7 @@ AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
           return fail(at + ".keys: each key is [time, " + std::to_string(width) + " value(s)]");
         Vec4 v(0);
         for (int i = 0; i <= width; ++i) {
-          if (!k[size_t(i)].is_number() && !(i > 0 && k[size_t(i)].is_boolean()))
+          if (!IsFloat(k[size_t(i)]) && !(i > 0 && k[size_t(i)].is_boolean()))
             return fail(at + ".keys: values must be numbers");
         }
         float time = k[0];
@@ -158,7 +141,7 @@ AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
     int ei = 0;
     for (const auto& e : j["events"]) {
       std::string at = "events[" + std::to_string(ei++) + "]";
-      if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || !e.contains("call") ||
+      if (!e.is_object() || !e.contains("time") || !IsFloat(e["time"]) || !e.contains("call") ||
           !e["call"].is_string())
         return fail(at + ": needs \"time\" and \"call\" (\"Class.Operation\")");
       AnimEvent ev;
@@ -224,13 +207,13 @@ MaterialRef Content::LoadMaterial(const std::string& name, std::string& error) {
   for (auto& [key, v] : m.items()) {
     if (key == "color" && v.is_array() && (v.size() == 3 || v.size() == 4)) {
       for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) {
+        if (!IsFloat(v[i])) {
           error = where + ": " + name + ".color must be numbers";
           return nullptr;
         }
         mat->color[int(i)] = v[i];
       }
-    } else if (key == "glow" && v.is_number()) {
+    } else if (key == "glow" && IsFloat(v)) {
       mat->glow = v;
     } else if (key == "outline" && v.is_boolean()) {
       mat->outline = v;

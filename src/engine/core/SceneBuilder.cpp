@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ClassInfo.h"
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 
@@ -28,7 +29,7 @@ namespace {
 bool ReadFloats(const json& v, float* out, size_t n) {
   if (!v.is_array() || v.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (!v[i].is_number()) return false;
+    if (!IsFloat(v[i])) return false;
     out[i] = v[i].get<float>();
   }
   return true;
@@ -105,7 +106,8 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::BuildScene(const json& do
   }
   for (auto& [key, v] : doc.items())
     if (key != "name" && key != "objects") _errors.push_back(scope.file + ": unknown scene field \"" + key + "\"");
-  sceneName = doc.value("name", std::string());
+  if (doc.contains("name") && !doc["name"].is_string()) _errors.push_back(scope.file + ": \"name\" must be a text");
+  else sceneName = doc.value("name", std::string());
   for (const auto& o : doc["objects"])
     if (GameObject* root = BuildObject(o, nullptr, scope, 0)) scope.roots.push_back(root);
   Resolve(scope);
@@ -147,6 +149,7 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
     SceneBuilder inner(_content, tmpl->file);
     auto objs = inner.BuildTemplate(*tmpl);
     for (const auto& e : inner.errors()) _errors.push_back(e);
+    for (const auto& t : inner.namedTemplates()) _namedTemplates.push_back(t);
     if (objs.empty()) return nullptr;
     go = objs.front().get();
     if (parent) go->transform().SetParent(parent);
@@ -162,7 +165,9 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
   for (auto& [key, v] : j.items()) {
     bool known = false;
     for (const char* k : kKeys) known = known || key == k;
-    if (!known) _errors.push_back(at + j.value("name", std::string("?")) + ": unknown object field \"" + key + "\"");
+    if (!known)
+      _errors.push_back(at + (j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "?") +
+                        ": unknown object field \"" + key + "\"");
   }
   if (j.contains("name")) {
     if (j["name"].is_string() && !j["name"].get<std::string>().empty() &&
@@ -179,7 +184,7 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
     else _errors.push_back(here + ": \"tag\" must be a text");
   }
   if (j.contains("layer")) {
-    if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32)
+    if (j["layer"].is_number_integer() && j["layer"].get<int64_t>() >= 0 && j["layer"].get<int64_t>() < 32)
       go->layer = j["layer"];
     else _errors.push_back(here + ": \"layer\" must be a whole number from 0 to 31");
   }
@@ -297,7 +302,7 @@ void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address
       else wrong();
       return;
     case FieldKind::Float:
-      if (v.is_number()) *static_cast<float*>(address) = v;
+      if (IsFloat(v)) *static_cast<float*>(address) = v;
       else wrong();
       return;
     case FieldKind::String:
@@ -331,7 +336,12 @@ void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address
       if (!v.is_string()) return wrong();
       scope.fixups.push_back(Fixup{v, &type, address, where});
       return;
-    case FieldKind::Template: return asset(&Content::LoadTemplate, static_cast<TemplateRef*>(address));
+    case FieldKind::Template: {
+      auto* field = static_cast<TemplateRef*>(address);
+      asset(&Content::LoadTemplate, field);
+      if (*field) _namedTemplates.push_back(*field);
+      return;
+    }
     case FieldKind::AudioClip: return asset(&Content::LoadAudioClip, static_cast<AudioClipRef*>(address));
     case FieldKind::AnimClip: return asset(&Content::LoadAnimClip, static_cast<AnimClipRef*>(address));
     case FieldKind::Material: return asset(&Content::LoadMaterial, static_cast<MaterialRef*>(address));

@@ -24,6 +24,10 @@ class SceneBuilder {
   std::vector<std::unique_ptr<GameObject>> BuildTemplate(const TemplateAsset& tmpl);
 
   const std::vector<std::string>& errors() const { return _errors; }
+  // The templates that fields of the built objects name (a spawned meatball,
+  // a cut effect), which are built only when the game makes a copy: the
+  // scene check builds them too.
+  const std::vector<TemplateRef>& namedTemplates() const { return _namedTemplates; }
 
  private:
   struct Fixup;
@@ -38,6 +42,7 @@ class SceneBuilder {
   Content& _content;
   std::string _file;
   std::vector<std::string> _errors;
+  std::vector<TemplateRef> _namedTemplates;
 };
 
 }  // namespace engine

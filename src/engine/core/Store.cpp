@@ -1,9 +1,11 @@
 #include "engine/core/Store.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 
@@ -14,18 +16,24 @@ Store::Store(std::string path, Platform* platform) : _path(std::move(path)), _pl
 }
 
 void Store::LoadFile() {
-  std::ifstream in(_path, std::ios::binary);
-  if (!in) return;  // first run: no file yet
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (!doc.is_object()) {
-    Log::Warning("saved data in " + _path + " is unreadable; starting from the defaults");
-    return;
+  std::string text, problem;
+  switch (ReadSmallFile(_path, kMaxDataFileBytes, text, problem)) {
+    case FileRead::Missing: return;  // first run: no file yet
+    case FileRead::Refused: return SetAside(problem);
+    case FileRead::Ok: break;
   }
+  nlohmann::json doc;
+  std::string deep;
+  if (!ParseJsonEntries(text, kMaxDataNesting, doc, deep, problem)) return SetAside("is unreadable (" + problem + ")");
+  if (!doc.is_object()) return SetAside("is unreadable (not an object of entries)");
+  if (!deep.empty())
+    Log::Warning("saved data in " + _path + ": " + deep + " nest deeper than " + std::to_string(kMaxDataNesting) +
+                 " levels; left out");
   // One bad entry costs only itself: the others (the level reached) stay,
-  // and the bad one is written back untouched until the game sets that key.
+  // and the bad one is written back untouched until the game sets that key
+  // (unless it is too large to carry along).
   for (auto& [key, value] : doc.items()) {
+    if (deep.find(nlohmann::json(key).dump()) != std::string::npos) continue;
     bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= uint64_t(INT32_MAX)
                 : value.is_number_integer() ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
                                             : false;
@@ -33,12 +41,24 @@ void Store::LoadFile() {
       _values[key] = value.get<int>();
       continue;
     }
-    std::string shown = value.dump();
-    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    std::string kept = value.dump();
+    std::string shown = kept.size() > 40 ? kept.substr(0, 37) + "..." : kept;
+    const bool carried = kept.size() <= kMaxKeptEntryBytes;
     Log::Warning("saved data in " + _path + ": " + nlohmann::json(key).dump() + " holds " + shown +
-                 ", not a whole number of 32 bits; it keeps its default");
-    _unreadable[key] = value.dump();
+                 ", not a whole number of 32 bits; it keeps its default" + (carried ? "" : " and is left out"));
+    if (carried) _unreadable[key] = std::move(kept);
   }
+}
+
+void Store::SetAside(const std::string& problem) {
+  // The file is moved aside, not overwritten by the next save: whoever
+  // looks into it later still has it.
+  const std::string aside = _path + ".bad";
+  if (std::rename(_path.c_str(), aside.c_str()) == 0)
+    Log::Warning("the saved data " + _path + " " + problem + "; kept it as " + aside + " and starting from the defaults");
+  else
+    Log::Warning("the saved data " + _path + " " + problem + "; starting from the defaults (it could not be moved to " +
+                 aside + ": " + std::strerror(errno) + ")");
 }
 
 int Store::GetInt(const std::string& key, int defaultValue) const {

@@ -4,6 +4,7 @@
 // old one), so a game killed right after a write keeps the new value and
 // never finds half a file.
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -27,6 +28,10 @@ class Store {
 
  private:
   void LoadFile();
+  // Moves a file that cannot be read to <path>.bad and says so.
+  void SetAside(const std::string& problem);
+  // An entry the game cannot read is written back as it was up to this size.
+  static constexpr size_t kMaxKeptEntryBytes = 1024;
   std::string _path;
   Platform* _platform;
   std::map<std::string, int> _values;

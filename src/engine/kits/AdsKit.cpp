@@ -31,7 +31,11 @@ void AdsKit::Write(const std::string& event, int level, const int* score) {
   if (_path.empty()) return;
   nlohmann::json line = {{"event", event}, {"level", level}, {"time", _now}};
   if (score) line["score"] = *score;
-  (_platform ? *_platform : Platform::Current()).AppendToFile(_path, line.dump() + "\n");
+  if (!(_platform ? *_platform : Platform::Current()).AppendToFile(_path, line.dump() + "\n") && !_writeFailed) {
+    // Said once: a full disk would otherwise fill the log as well.
+    _writeFailed = true;
+    Log::Warning("could not write the analytics to " + _path + "; the events of this run are not recorded");
+  }
 }
 
 void AdsKit::LevelStarted(int level) { Write("level_started", level, nullptr); }

@@ -48,6 +48,7 @@ class AdsKit {
   std::string _path;
   Platform* _platform;
   bool _initialized = false;
+  bool _writeFailed = false;  // the analytics file could not be written (said once)
   bool _advertsEnabled = false;
   int _completedSinceAdvert = 0;
   double _now = 0;

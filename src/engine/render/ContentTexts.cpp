@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 
@@ -26,9 +27,11 @@ std::vector<std::string> CollectContentTexts(const std::string& contentDir) {
     if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    std::ifstream in(file);
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (!doc.is_discarded()) CollectStrings(doc, texts);
+    std::string text, problem;
+    nlohmann::json doc;
+    if (ReadSmallFile(file.string(), kMaxContentFileBytes, text, problem) == FileRead::Ok &&
+        ParseJson(text, kMaxContentNesting, doc, problem))
+      CollectStrings(doc, texts);
   }
   return texts;
 }

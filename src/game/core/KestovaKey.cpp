@@ -1,8 +1,8 @@
 #include "game/core/KestovaKey.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/World.h"
@@ -23,9 +23,19 @@ Keys& Held() {
 std::string FromSettingsFile() {
   if (!engine::World::HasCurrent() || engine::World::Current().dataDir().empty()) return "";
   std::string path = engine::World::Current().dataDir() + "/settings.json";
-  std::ifstream in(path);
-  if (!in) return "";
-  auto doc = nlohmann::json::parse(in, nullptr, false);
+  std::string text, problem;
+  switch (engine::ReadSmallFile(path, engine::kMaxDataFileBytes, text, problem)) {
+    case engine::FileRead::Missing: return "";
+    case engine::FileRead::Refused:
+      engine::Log::Warning(path + " " + problem + "; its advertising key is ignored");
+      return "";
+    case engine::FileRead::Ok: break;
+  }
+  nlohmann::json doc;
+  if (!engine::ParseJson(text, engine::kMaxDataNesting, doc, problem)) {
+    engine::Log::Warning(path + " is unreadable (" + problem + "); its advertising key is ignored");
+    return "";
+  }
   if (!doc.is_object()) {
     engine::Log::Warning(path + " is not a settings object; its advertising key is ignored");
     return "";

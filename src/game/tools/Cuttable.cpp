@@ -47,8 +47,9 @@ void Cuttable::CutMe(engine::Fracture& demolished) {
   if (!alive || !demolished.HasFragments()) return;
   isCutted = true;
   engine::Vec3 here = transform().position();
-  if (cutEffect) {
-    engine::GameObject* fx = world().Instantiate(cutEffect);
+  // A template that fails to build leaves its problems in the log and no
+  // object: the cut goes on without it.
+  if (engine::GameObject* fx = cutEffect ? world().Instantiate(cutEffect) : nullptr) {
     fx->transform().SetPosition(here);
     fx->transform().SetRotation(engine::Quat(1, 0, 0, 0));
     world().Destroy(fx, 5);
@@ -79,8 +80,7 @@ void Cuttable::CutMe(engine::Fracture& demolished) {
     if (badFood) {
       engine::Log::Info("BAD FX");
       next->badFx = badFx;
-      if (badFx) {
-        engine::GameObject* copy = world().Instantiate(badFx, &piece.transform());
+      if (engine::GameObject* copy = badFx ? world().Instantiate(badFx, &piece.transform()) : nullptr) {
         copy->transform().localPosition = engine::Vec3(0);
         next->badFxInstance = copy;
       }
@@ -96,6 +96,7 @@ void Cuttable::ThrowExtraVegetables() {
   for (const engine::TemplateRef& bitTemplate : extraVegetables) {
     if (!bitTemplate) continue;
     engine::GameObject* bit = world().Instantiate(bitTemplate);
+    if (!bit) continue;
     bit->transform().SetPosition(here);
     bit->transform().SetRotation(engine::Quat(1, 0, 0, 0));
     for (Force* f : bit->GetComponents<Force>()) f->ApplyForce();

@@ -66,20 +66,6 @@ double CrossingRate(const AudioClipData& clip, double from, double to) {
   return crossings / (to - from);
 }
 
-// "voice running past the end" -> "VoiceRunningPastTheEnd", for case names.
-std::string CaseName(const char* what) {
-  std::string name;
-  bool upper = true;
-  for (const char* p = what; *p; ++p) {
-    if (!std::isalnum(static_cast<unsigned char>(*p))) {
-      upper = true;
-      continue;
-    }
-    name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
-    upper = false;
-  }
-  return name;
-}
 
 // Mean power of the clip around a frequency (a few neighbouring bins, so
 // that one bin's luck with noise does not decide).
@@ -208,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  return Make(R"({"name": "hum", "duration": 0.25, "loop": true, "voices": [
                                    {"wave": "sine", "pitch": 97.3, "duration": 0.4, "envelope": {"attack": 0, "release": 0}}]})");
                                }}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    [](const auto& info) { return test::CaseName(info.param.what); });
 
 // ------------------------------------------------------------ voices
 
@@ -371,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"loop too short to fade",
                   R"([{"op": "add", "path": "/loop", "value": true}, {"op": "replace", "path": "/duration", "value": 0.05}])",
                   R"("beep": duration: a loop clip must last at least 0.1 s)"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    [](const auto& info) { return test::CaseName(info.param.what); });
 
 // ------------------------------------------------------------ recipe files
 
@@ -403,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedSoundFile,
     ::testing::Values(
         BadFile{"missing file", nullptr, "cannot read the file"},
-        BadFile{"broken JSON", "{\"clips\": [\n  {\"name\": \"a\",\n}", "[json.exception.parse_error.101] parse error at line 3"},
+        BadFile{"broken JSON", "{\"clips\": [\n  {\"name\": \"a\",\n}", "not valid JSON at line 3"},
         BadFile{"no clip list", R"({"sounds": []})", "expected an object with a \"clips\" list"},
         BadFile{"recipe without a name", R"({"clips": [{"duration": 1}]})", "clips[0]: a recipe needs a \"name\" text"},
         BadFile{"name used twice",
@@ -412,6 +398,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "clips[1]: the name \"a\" is used twice"},
         BadFile{"bad recipe", R"({"clips": [{"name": "a", "duration": 0.1, "voices": [{"wave": "kazoo", "duration": 0.1}]}]})",
                 "clip \"a\": voices[0].wave: unknown oscillator \"kazoo\""}),
-    [](const auto& info) { return CaseName(info.param.what); });
+    [](const auto& info) { return test::CaseName(info.param.what); });
 
 }  // namespace
