@@ -1,4 +1,6 @@
-// The cost of one frame of game logic in a full eating level played by the
+// The cost of one frame of game logic in each level that is played at the
+// table (the four eating levels, the bonus level and the two other
+// streamers' levels; the cooking levels have bench_cooking), played by the
 // good bot, headless (no rendering). Only the game's own step is timed: the
 // bot's looking at the screen is not part of the game.
 #include <benchmark/benchmark.h>
@@ -40,7 +42,7 @@ void EatingLevelFrame(benchmark::State& state) {
     if (session->Finished()) session = StartMidMeal(options);
   }
 }
-BENCHMARK(EatingLevelFrame)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)
+BENCHMARK(EatingLevelFrame)->DenseRange(1, 7)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

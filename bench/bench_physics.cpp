@@ -2,6 +2,9 @@
 // ingredients cut by the fracture kit (96 fragments) and twelve meatballs,
 // lying in the pan, then stirred by a spoon that keeps them moving.
 // Each benchmark reports the median of its repetitions.
+// `bench_physics --write-pile FILE` writes the pan as it is built (every
+// shape in world space, with its body's kind and mass) for the Bullet
+// anchor, bench/anchors/bullet_pan.cpp, and quits.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,8 +90,20 @@ struct Pan {
     bowl->radius = 0.015f;
     bowl->height = 0.12f;
     spoon->AddComponent<Rigidbody>()->isKinematic = true;
-    for (int i = 0; i < 150; ++i) world->physics().Step(World::kFixedStep);  // three seconds to settle
   }
+  // Three seconds to settle; notes when the last body fell asleep.
+  void Settle() {
+    for (int i = 0; i < 150; ++i) {
+      world->physics().Step(World::kFixedStep);
+      if (secondsToSleep < 0 && Awake() == 0) secondsToSleep = float(i + 1) * World::kFixedStep;
+    }
+  }
+  int Awake() const {
+    int awake = 0;
+    for (Rigidbody* rb : world->FindObjectsOfType<Rigidbody>()) awake += !rb->IsSleeping() && !rb->isKinematic;
+    return awake;
+  }
+  float secondsToSleep = -1;
   ~Pan() {
     world.reset();
     std::filesystem::remove_all(dir);
@@ -104,6 +119,8 @@ struct Pan {
 void Run(benchmark::State& state, bool stir) {
   Log::SetSink(nullptr);
   Pan pan;
+  pan.Settle();
+  const int awakeAfterSettling = pan.Awake();
   float angle = 0;
   for (auto _ : state) {
     if (stir) {
@@ -116,9 +133,8 @@ void Run(benchmark::State& state, bool stir) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["bodies"] = double(pan.pieces + 12);
-  int awake = 0;
-  for (Rigidbody* rb : pan.world->FindObjectsOfType<Rigidbody>()) awake += !rb->IsSleeping() && !rb->isKinematic;
-  state.counters["awake"] = double(awake);
+  state.counters["awake"] = double(stir ? pan.Awake() : awakeAfterSettling);
+  state.counters["asleep_after_s"] = pan.secondsToSleep;
 }
 
 void PanAtRest(benchmark::State& state) { Run(state, false); }
@@ -126,6 +142,35 @@ void PanStirred(benchmark::State& state) { Run(state, true); }
 BENCHMARK(PanAtRest)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(PanStirred)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// One line a collider: kind, body (static, dynamic, kinematic), mass, centre,
+// rotation (w x y z), half extents, radius, half core length, continuous.
+bool WritePile(const char* path) {
+  Pan pan;
+  std::ofstream out(path);
+  for (Collider* c : pan.world->physics().colliders()) {
+    Shape s = c->WorldShape();
+    Rigidbody* rb = c->attachedRigidbody();
+    const char* kind = s.kind == Shape::Kind::Box ? "box" : s.kind == Shape::Kind::Sphere ? "sphere" : "capsule";
+    const char* body = !rb ? "static" : rb->isKinematic ? "kinematic" : "dynamic";
+    Quat q = glm::quat_cast(s.axes);
+    out << kind << ' ' << body << ' ' << (rb ? rb->mass : 0.0f) << ' ' << s.center.x << ' ' << s.center.y << ' '
+        << s.center.z << ' ' << q.w << ' ' << q.x << ' ' << q.y << ' ' << q.z << ' ' << s.half.x << ' ' << s.half.y
+        << ' ' << s.half.z << ' ' << s.radius << ' ' << s.halfSegment << ' '
+        << int(rb && rb->collisionDetectionMode != CollisionDetection::Discrete) << '\n';
+  }
+  return bool(out);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--write-pile") {
+    Log::SetSink(nullptr);
+    return WritePile(argv[2]) ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
