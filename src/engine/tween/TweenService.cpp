@@ -52,17 +52,23 @@ bool IsValidTime(float seconds) { return seconds >= 0.0f && std::isfinite(second
 // ---------------------------------------------------------------- handles
 
 TweenHandle TweenHandle::SetId(std::string_view id) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->id.assign(id);
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->id = _service->IdOf(id);
   return *this;
 }
 
 TweenHandle TweenHandle::SetTarget(const void* target) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->SetTarget(target, {}, false);
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
+    tween->SetTarget(target, {}, false);
+    tween->mortal = false;
+  }
   return *this;
 }
 
 TweenHandle TweenHandle::SetTarget(const void* target, std::weak_ptr<const void> life) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->SetTarget(target, std::move(life), true);
+  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
+    tween->SetTarget(target, std::move(life), true);
+    tween->mortal = true;
+  }
   return *this;
 }
 
@@ -70,7 +76,7 @@ TweenHandle TweenHandle::SetEase(Ease ease) {
   auto* tween = _service ? _service->Find(*this) : nullptr;
   if (!tween) return *this;
   if (EaseName(ease).empty()) {
-    _service->Warn("SetEase on " + TweenService::Describe(*tween) + ": " +
+    _service->Warn("SetEase on " + _service->Describe(*tween) + ": " +
                    std::to_string(static_cast<int>(ease)) + " is not an ease; keeping " +
                    std::string(EaseName(tween->ease)));
     return *this;
@@ -83,9 +89,9 @@ TweenHandle TweenHandle::SetDelay(float seconds) {
   auto* tween = _service ? _service->Find(*this) : nullptr;
   if (!tween) return *this;
   if (tween->started) {
-    _service->Warn("SetDelay on " + TweenService::Describe(*tween) + ": it has already started; delay ignored");
+    _service->Warn("SetDelay on " + _service->Describe(*tween) + ": it has already started; delay ignored");
   } else if (!IsValidTime(seconds)) {
-    _service->Warn("SetDelay on " + TweenService::Describe(*tween) + ": delay " + Number(seconds) +
+    _service->Warn("SetDelay on " + _service->Describe(*tween) + ": delay " + Number(seconds) +
                    " is not a time in seconds; no delay");
     tween->delayLeft = 0;
   } else {
@@ -98,7 +104,7 @@ TweenHandle TweenHandle::SetLoops(int count, LoopType type) {
   auto* tween = _service ? _service->Find(*this) : nullptr;
   if (!tween) return *this;
   if (count == 0 || count < -1) {
-    _service->Warn("SetLoops on " + TweenService::Describe(*tween) + ": loop count " + std::to_string(count) +
+    _service->Warn("SetLoops on " + _service->Describe(*tween) + ": loop count " + std::to_string(count) +
                    " must be -1 (for ever) or at least 1; playing once");
     count = 1;
   }
@@ -121,12 +127,12 @@ TweenHandle TweenHandle::SetStart(const T& start) {
     std::visit(
         [&](auto& actual) {
           using Actual = std::decay_t<decltype(actual.end)>;
-          _service->Warn("From on " + TweenService::Describe(*tween) + ": the start value is a " + ValueName<T>() +
+          _service->Warn("From on " + _service->Describe(*tween) + ": the start value is a " + ValueName<T>() +
                          " but the tween animates a " + ValueName<Actual>() + "; ignored");
         },
         tween->channel);
   } else if (tween->started) {
-    _service->Warn("From on " + TweenService::Describe(*tween) + ": it has already started; ignored");
+    _service->Warn("From on " + _service->Describe(*tween) + ": it has already started; ignored");
   } else {
     channel->start = start;
     tween->hasFrom = true;
@@ -156,13 +162,13 @@ SequenceHandle SequenceHandle::AddTween(TweenHandle tween, bool newStep, const c
   auto* member = tween._service == _service ? _service->Find(tween) : nullptr;
   if (!member) return *this;  // a tween already gone: nothing to play
   if (sequence->started) {
-    _service->Warn(std::string(where) + " on " + TweenService::Describe(*sequence) +
-                   ": the sequence has already started; " + TweenService::Describe(*member) + " plays on its own");
+    _service->Warn(std::string(where) + " on " + _service->Describe(*sequence) +
+                   ": the sequence has already started; " + _service->Describe(*member) + " plays on its own");
     return *this;
   }
   if (member->sequence != TweenService::kNoSequence) {
-    _service->Warn(std::string(where) + " on " + TweenService::Describe(*sequence) + ": " +
-                   TweenService::Describe(*member) + " already belongs to a sequence; ignored");
+    _service->Warn(std::string(where) + " on " + _service->Describe(*sequence) + ": " +
+                   _service->Describe(*member) + " already belongs to a sequence; ignored");
     return *this;
   }
   if (newStep || sequence->steps.empty()) {
@@ -183,12 +189,12 @@ SequenceHandle SequenceHandle::AppendInterval(float seconds) {
   auto* sequence = _service ? _service->Find(*this) : nullptr;
   if (!sequence) return *this;
   if (sequence->started) {
-    _service->Warn("AppendInterval on " + TweenService::Describe(*sequence) +
+    _service->Warn("AppendInterval on " + _service->Describe(*sequence) +
                    ": the sequence has already started; ignored");
     return *this;
   }
   if (!IsValidTime(seconds)) {
-    _service->Warn("AppendInterval on " + TweenService::Describe(*sequence) + ": interval " +
+    _service->Warn("AppendInterval on " + _service->Describe(*sequence) + ": interval " +
                    Number(seconds) + " is not a time in seconds; no wait");
     seconds = 0;
   }
@@ -203,7 +209,7 @@ SequenceHandle SequenceHandle::AppendCallback(std::function<void()> callback) {
   auto* sequence = _service ? _service->Find(*this) : nullptr;
   if (!sequence) return *this;
   if (sequence->started) {
-    _service->Warn("AppendCallback on " + TweenService::Describe(*sequence) +
+    _service->Warn("AppendCallback on " + _service->Describe(*sequence) +
                    ": the sequence has already started; ignored");
     return *this;
   }
@@ -215,7 +221,7 @@ SequenceHandle SequenceHandle::AppendCallback(std::function<void()> callback) {
 }
 
 SequenceHandle SequenceHandle::SetId(std::string_view id) {
-  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->id.assign(id);
+  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->id = _service->IdOf(id);
   return *this;
 }
 
@@ -323,8 +329,17 @@ void TweenService::Update(float deltaTime) {
   const size_t tweenCount = _running.size();
   for (size_t i = 0; i < tweenCount; ++i) {
     const uint32_t index = _running[i];
-    const Tween& tween = _tweens[index];
-    if (tween.state == SlotState::Live && tween.sequence == kNoSequence) Advance(index, deltaTime);
+    Tween& tween = _tweens[index];
+    if (tween.state != SlotState::Live || tween.sequence != kNoSequence) continue;
+    // Most tweens are in the middle of a pass: step and set them here, the
+    // same arithmetic as Advance without its turns.
+    const float passTime = tween.passTime + deltaTime;
+    if (tween.started && tween.delayLeft <= 0 && passTime < tween.duration && !tween.Expired()) {
+      tween.passTime = passTime;
+      Apply(tween, passTime / tween.duration);
+    } else {
+      Advance(index, deltaTime);
+    }
   }
   const size_t sequenceCount = _runningSequences.size();
   for (size_t i = 0; i < sequenceCount; ++i) {
@@ -385,7 +400,7 @@ TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
   return {tween.state != SlotState::Live, 0};  // its setter may have killed it
 }
 
-void TweenService::Apply(Tween& tween, float progress) {
+inline void TweenService::Apply(Tween& tween, float progress) {
   // A yoyo's odd passes play the forward pass backwards in time.
   if (tween.loopType == LoopType::Yoyo && tween.pass % 2 == 1) progress = 1 - progress;
   const float eased = EaseValue(tween.ease, progress);
@@ -483,17 +498,22 @@ void TweenService::MarkDead(SequenceSlot& sequence) {
 
 template <typename Match>
 int TweenService::KillWhere(Match match) {
+  // Every live tween and sequence is on its running list; only those are walked.
   int killed = 0;
-  for (SequenceSlot& sequence : _sequences)
+  for (uint32_t index : _runningSequences) {
+    SequenceSlot& sequence = _sequences[index];
     if (sequence.state == SlotState::Live && match(sequence.id, sequence.target)) {
       MarkDead(sequence);
       ++killed;
     }
-  for (Tween& tween : _tweens)
+  }
+  for (uint32_t index : _running) {
+    Tween& tween = _tweens[index];
     if (tween.state == SlotState::Live && match(tween.id, tween.target)) {
       MarkDead(tween);
       ++killed;
     }
+  }
   Sweep();
   return killed;
 }
@@ -503,7 +523,9 @@ int TweenService::Kill(std::string_view id) {
     Warn("Kill: the id is empty; nothing killed (KillAll stops everything)");
     return 0;
   }
-  return KillWhere([id](const std::string& tweenId, const void*) { return tweenId == id; });
+  const uint32_t number = FindId(id);
+  if (number == kNoId) return 0;  // no tween ever had it
+  return KillWhere([number](uint32_t tweenId, const void*) { return tweenId == number; });
 }
 
 int TweenService::KillTarget(const void* target) {
@@ -511,20 +533,36 @@ int TweenService::KillTarget(const void* target) {
     Warn("KillTarget: the target is null; nothing killed");
     return 0;
   }
-  return KillWhere([target](const std::string&, const void* tweenTarget) { return tweenTarget == target; });
+  return KillWhere([target](uint32_t, const void* tweenTarget) { return tweenTarget == target; });
 }
 
 int TweenService::KillAll() {
-  return KillWhere([](const std::string&, const void*) { return true; });
+  return KillWhere([](uint32_t, const void*) { return true; });
 }
 
 bool TweenService::IsTweening(std::string_view id) const {
-  if (id.empty()) return false;
-  for (const Tween& tween : _tweens)
-    if (tween.state == SlotState::Live && tween.id == id) return true;
-  for (const SequenceSlot& sequence : _sequences)
-    if (sequence.state == SlotState::Live && sequence.id == id) return true;
+  const uint32_t number = id.empty() ? kNoId : FindId(id);
+  if (number == kNoId) return false;
+  for (uint32_t index : _running)
+    if (_tweens[index].state == SlotState::Live && _tweens[index].id == number) return true;
+  for (uint32_t index : _runningSequences)
+    if (_sequences[index].state == SlotState::Live && _sequences[index].id == number) return true;
   return false;
+}
+
+uint32_t TweenService::IdOf(std::string_view name) {
+  if (name.empty()) return kNoId;
+  auto it = _idNumbers.find(name);
+  if (it != _idNumbers.end()) return it->second;
+  const auto number = static_cast<uint32_t>(_idNames.size());
+  _idNames.emplace_back(name);
+  _idNumbers.emplace(std::string(name), number);
+  return number;
+}
+
+uint32_t TweenService::FindId(std::string_view name) const {
+  auto it = _idNumbers.find(name);
+  return it == _idNumbers.end() ? kNoId : it->second;
 }
 
 void TweenService::Sweep() {
@@ -564,8 +602,6 @@ void TweenService::ReleaseDead() {
     tween = Tween{};
     tween.generation = old.generation;
     tween.state = SlotState::Released;
-    tween.id = std::move(old.id);
-    tween.id.clear();
   }
   for (size_t i = 0; i < _runningSequences.size(); ++i) {
     SequenceSlot& sequence = _sequences[_runningSequences[i]];
@@ -574,8 +610,6 @@ void TweenService::ReleaseDead() {
     sequence = SequenceSlot{};
     sequence.generation = old.generation;
     sequence.state = SlotState::Released;
-    sequence.id = std::move(old.id);
-    sequence.id.clear();
     // Drop the step callbacks, then hand the lists back for their room.
     for (SequenceStep& step : old.steps) step.callback = nullptr;
     old.steps.clear();
@@ -592,10 +626,11 @@ void TweenService::Reserve(int tweens, int sequences) {
     tweens = std::max(tweens, 0);
     sequences = std::max(sequences, 0);
   }
-  while (_tweens.size() < static_cast<size_t>(tweens)) {
-    _freeTweens.push_back(static_cast<uint32_t>(_tweens.size()));
-    _tweens.emplace_back();
-  }
+  // Free slots are taken from the back of the list: lowest first, so tweens
+  // made one after another lie one after another.
+  const size_t firstNew = _tweens.size();
+  while (_tweens.size() < static_cast<size_t>(tweens)) _tweens.emplace_back();
+  for (size_t index = _tweens.size(); index > firstNew; --index) _freeTweens.push_back(static_cast<uint32_t>(index - 1));
   while (_sequences.size() < static_cast<size_t>(sequences)) {
     _freeSequences.push_back(static_cast<uint32_t>(_sequences.size()));
     _sequences.emplace_back().steps.reserve(kStepsPerSequence);
@@ -625,12 +660,12 @@ void TweenService::Warn(const std::string& text) const {
     std::cerr << line << '\n';
 }
 
-std::string TweenService::Describe(const Tween& tween) {
-  return tween.id.empty() ? std::string("a tween with no id") : "tween \"" + tween.id + "\"";
+std::string TweenService::Describe(const Tween& tween) const {
+  return tween.id == kNoId ? std::string("a tween with no id") : "tween \"" + _idNames[tween.id] + "\"";
 }
 
-std::string TweenService::Describe(const SequenceSlot& sequence) {
-  return sequence.id.empty() ? std::string("a sequence with no id") : "sequence \"" + sequence.id + "\"";
+std::string TweenService::Describe(const SequenceSlot& sequence) const {
+  return sequence.id == kNoId ? std::string("a sequence with no id") : "sequence \"" + _idNames[sequence.id] + "\"";
 }
 
 }  // namespace engine

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -175,6 +176,7 @@ class TweenService {
   friend class SequenceHandle;
 
   static constexpr uint32_t kNoSequence = UINT32_MAX;
+  static constexpr uint32_t kNoId = 0;
 
   // Slots are reused; a dead slot is released and freed only between walks,
   // so an index in the middle of a walk always names the same tween.
@@ -182,11 +184,10 @@ class TweenService {
 
   template <typename T>
   struct Channel {
-    std::function<T()> get;
-    std::function<void(T)> set;
+    std::function<void(T)> set;  // what every frame uses first
     T start;  // no initialisers: they would keep the variant below from
     T end;    // being default-constructible inside this class
-
+    std::function<T()> get;
   };
   using AnyChannel = std::variant<Channel<float>, Channel<Vec2>, Channel<Vec3>, Channel<Vec4>, Channel<Quat>>;
 
@@ -194,7 +195,7 @@ class TweenService {
   // identifier, a target (killing by target reaches it; with a life, it ends
   // when the target's object goes) and a completion callback.
   struct Tagged {
-    std::string id;
+    uint32_t id = kNoId;  // interned: see IdOf
     const void* target = nullptr;
     std::weak_ptr<const void> life;
     bool hasLife = false;
@@ -207,20 +208,26 @@ class TweenService {
     bool Expired() const { return hasLife && life.expired(); }
   };
 
-  struct Tween : Tagged {
+  // What a frame reads of a tween comes first in its slot: the setter and
+  // the two ends, then the variant's tag and the clock.
+  struct TweenClock {
     AnyChannel channel;
+    SlotState state = SlotState::Free;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    bool started = false;
+    bool hasFrom = false;
+    bool mortal = false;  // Tagged's hasLife, kept here for the frame's check
+    uint32_t sequence = kNoSequence;
+    uint32_t generation = 0;
     float duration = 0;
     float delayLeft = 0;
     float passTime = 0;  // time into the current pass
     int loops = 1;
     int pass = 0;
-    LoopType loopType = LoopType::Restart;
-    Ease ease = Ease::OutQuad;
-    bool started = false;
-    bool hasFrom = false;
-    uint32_t sequence = kNoSequence;
-    uint32_t generation = 0;
-    SlotState state = SlotState::Free;
+  };
+  struct alignas(64) Tween : TweenClock, Tagged {
+    bool Expired() const { return mortal && life.expired(); }
   };
 
   struct SequenceStep {
@@ -266,11 +273,40 @@ class TweenService {
   void Sweep();
   void ReleaseDead();
 
-  void Warn(const std::string& text) const;
-  static std::string Describe(const Tween& tween);
-  static std::string Describe(const SequenceSlot& sequence);
+  // Identifiers are interned: a tween keeps a number, and a kill compares
+  // numbers. IdOf adds a new name; FindId answers kNoId for one never used.
+  uint32_t IdOf(std::string_view name);
+  uint32_t FindId(std::string_view name) const;
 
-  std::deque<Tween> _tweens;  // a deque: slots stay put while callbacks add more
+  void Warn(const std::string& text) const;
+  std::string Describe(const Tween& tween) const;
+  std::string Describe(const SequenceSlot& sequence) const;
+
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> _idNumbers;
+  std::vector<std::string> _idNames{std::string()};  // by number; 0 is no id
+
+  // Slots in chunks: they stay put while callbacks add more, and a walk
+  // over the running tweens reads memory in order.
+  class Slots {
+   public:
+    size_t size() const { return _size; }
+    Tween& operator[](size_t i) { return _chunks[i / kChunk][i % kChunk]; }
+    const Tween& operator[](size_t i) const { return _chunks[i / kChunk][i % kChunk]; }
+    void emplace_back() {
+      if (_size % kChunk == 0) _chunks.push_back(std::make_unique<Tween[]>(kChunk));
+      ++_size;
+    }
+
+   private:
+    static constexpr size_t kChunk = 64;
+    std::vector<std::unique_ptr<Tween[]>> _chunks;
+    size_t _size = 0;
+  };
+  Slots _tweens;
   std::deque<SequenceSlot> _sequences;
   std::vector<uint32_t> _running;  // live and dead tweens, in the order made
   std::vector<uint32_t> _runningSequences;
@@ -295,7 +331,7 @@ TweenHandle TweenService::To(std::type_identity_t<std::function<T()>> getter,
   }
   uint32_t index = NewTween(duration, "To");
   Tween& tween = _tweens[index];
-  tween.channel.emplace<Channel<T>>(Channel<T>{std::move(getter), std::move(setter), endValue, endValue});
+  tween.channel.emplace<Channel<T>>(Channel<T>{std::move(setter), endValue, endValue, std::move(getter)});
   return TweenHandle(this, index, tween.generation);
 }
 
