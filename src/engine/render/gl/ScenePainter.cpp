@@ -29,6 +29,12 @@ constexpr int kJawShapes[] = {27, 29};
 constexpr float kLargestCaster = 2.5f;  // world units
 // Small parts (eyes, toppings) fall inside the shadows of what they sit on.
 constexpr float kSmallestCaster = 0.05f;
+// The step of the grid the shadow map's square is laid on, world units.
+constexpr float kShadowGrid = 0.25f;
+// Frames a caster stands still before its shadow is drawn with the still
+// set, and how many such casters wait before the set is drawn again.
+constexpr int kStillFrames = 20;
+constexpr size_t kStillNewcomers = 6;
 
 bool IsUnder(const Transform* t, const Transform* root) {
   for (; t; t = t->parent())
@@ -61,25 +67,28 @@ std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
   p->_particles = ParticlePainter::Create(error);
   if (!p->_particles) return nullptr;
 
-  glGenTextures(1, &p->_shadowDepth);
-  glBindTexture(GL_TEXTURE_2D, p->_shadowDepth);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, p->_shadowSize, p->_shadowSize, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &p->_shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, p->_shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, p->_shadowDepth, 0);
-  GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!complete) {
+  auto depthTarget = [&](unsigned& texture, unsigned& fbo) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, p->_shadowSize, p->_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+  };
+  if (!depthTarget(p->_shadowDepth, p->_shadowFbo) || !depthTarget(p->_stillDepth, p->_stillFbo)) {
     error = "the shadow map framebuffer is not complete on this GL";
     return nullptr;
   }
@@ -92,6 +101,8 @@ ScenePainter::~ScenePainter() {
     for (auto& piece : look.pieces) Free(piece.mesh);
   glDeleteFramebuffers(1, &_shadowFbo);
   glDeleteTextures(1, &_shadowDepth);
+  glDeleteFramebuffers(1, &_stillFbo);
+  glDeleteTextures(1, &_stillDepth);
 }
 
 const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, const Vec3& q, int segments) {
@@ -321,22 +332,88 @@ bool ScenePainter::CastsShadow(const Item& item) {
   return item.color.a >= 0.99f && item.extent <= kLargestCaster && item.extent >= kSmallestCaster;
 }
 
-void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
-  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-  glViewport(0, 0, _shadowSize, _shadowSize);
+namespace {
+// FNV-1a over raw bytes: a pose that has not changed hashes the same.
+uint64_t Hash(uint64_t h, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+}  // namespace
+
+void ScenePainter::DrawCasters(const Mat4& lightViewProjection, const std::vector<const Item*>& casters) {
   glClear(GL_DEPTH_BUFFER_BIT);
+  _shadow->Use();
+  _shadow->Set("uLightViewProjection", lightViewProjection);
+  for (const Item* item : casters) {
+    _shadow->Set("uModel", item->model);
+    glBindVertexArray(item->shadowMesh->vao);
+    glDrawElements(GL_TRIANGLES, item->shadowMesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+}
+
+void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
+  // The map holds the nearest depth of every caster whatever the order they
+  // are drawn in, so the still ones can be drawn apart and copied in. A
+  // caster still for a while joins the still set when the set is redrawn:
+  // when one of it moves or goes, when the light's square moves, or when
+  // enough newcomers have waited.
+  const uint64_t light = Hash(kHashStart, &lightViewProjection, sizeof lightViewProjection);
+  std::swap(_casters, _lastCasters);
+  _casters.clear();
+  for (const Item& item : _items) {
+    if (!CastsShadow(item)) continue;
+    uint64_t key = Hash(Hash(kHashStart, &item.shadowMesh, sizeof item.shadowMesh), &item.model, sizeof item.model);
+    auto last = std::lower_bound(_lastCasters.begin(), _lastCasters.end(), CasterAge{key, 0});
+    int age = last != _lastCasters.end() && last->key == key ? last->age + 1 : 0;
+    _casters.push_back({key, age, &item});
+  }
+  std::sort(_casters.begin(), _casters.end());
+  size_t present = 0, waiting = 0;
+  for (const CasterAge& c : _casters) {
+    bool baked = std::binary_search(_stillKeys.begin(), _stillKeys.end(), c.key);
+    present += baked;
+    waiting += !baked && c.age >= kStillFrames;
+  }
+  // (Keys are unique but for twin casters in one pose, which count alike.)
+  bool rebake = light != _stillLight || present < _stillKeys.size() || waiting >= kStillNewcomers;
+
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
-  _shadow->Use();
-  _shadow->Set("uLightViewProjection", lightViewProjection);
-  for (const Item& item : _items) {
-    if (!CastsShadow(item)) continue;
-    _shadow->Set("uModel", item.model);
-    glBindVertexArray(item.shadowMesh->vao);
-    glDrawElements(GL_TRIANGLES, item.shadowMesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  glViewport(0, 0, _shadowSize, _shadowSize);
+  if (rebake) {
+    _stillKeys.clear();
+    std::vector<const Item*> still;
+    for (const CasterAge& c : _casters)
+      if (c.age >= kStillFrames) {
+        _stillKeys.push_back(c.key);
+        still.push_back(c.item);
+      }
+    glBindFramebuffer(GL_FRAMEBUFFER, _stillFbo);
+    DrawCasters(lightViewProjection, still);
+    _stillLight = light;
+  }
+  std::vector<const Item*> moving;
+  for (const CasterAge& c : _casters)
+    if (!std::binary_search(_stillKeys.begin(), _stillKeys.end(), c.key)) moving.push_back(c.item);
+  // Nothing but the still set: the map already holds it unless it was redrawn.
+  if (!moving.empty() || rebake || !_shadowMapIsStill) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _stillFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadowFbo);
+    glBlitFramebuffer(0, 0, _shadowSize, _shadowSize, 0, 0, _shadowSize, _shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    _shadow->Use();
+    _shadow->Set("uLightViewProjection", lightViewProjection);
+    for (const Item* item : moving) {
+      _shadow->Set("uModel", item->model);
+      glBindVertexArray(item->shadowMesh->vao);
+      glDrawElements(GL_TRIANGLES, item->shadowMesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    _shadowMapIsStill = moving.empty();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -471,6 +548,10 @@ void ScenePainter::Draw(World& world, int width, int height) {
       high = glm::max(high, Vec3(item.model[3]) + Vec3(item.extent * 0.5f));
     }
   if (low.x > high.x) low = high = Vec3(0);
+  // On a grid, so that a hand moving inside the square does not move the
+  // square (and the still shadows stay drawn).
+  low = glm::floor(low / kShadowGrid) * kShadowGrid;
+  high = glm::ceil(high / kShadowGrid) * kShadowGrid;
   Vec3 centre = (low + high) * 0.5f;
   _shadowReach = std::clamp(glm::length(high - low) * 0.5f + _style.shadowMargin, 0.5f, 6.0f);
   Vec3 up = std::fabs(toLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);

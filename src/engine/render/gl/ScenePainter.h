@@ -100,6 +100,7 @@ class ScenePainter {
   void AddCheeks(const Character& c);
   static bool CastsShadow(const Item& item);
   void DrawShadowMap(const Mat4& lightViewProjection);
+  void DrawCasters(const Mat4& lightViewProjection, const std::vector<const Item*>& casters);
   void DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
                  const Vec3& toLight, const Vec3& lightColor, double time);
 
@@ -114,6 +115,21 @@ class ScenePainter {
   std::vector<Character> _characters;
   std::vector<std::string> _warnedShapes;
   unsigned _shadowFbo = 0, _shadowDepth = 0;
+  // The shadows of the casters that stood still for a while (the table, the
+  // set, the foods at rest), drawn once into _stillDepth and copied into the
+  // shadow map each frame; only what moves is drawn on top. A caster is
+  // known by a hash of its mesh and its pose.
+  struct CasterAge {
+    uint64_t key;
+    int age;  // frames it has stood still
+    const Item* item = nullptr;
+    bool operator<(const CasterAge& o) const { return key < o.key; }
+  };
+  unsigned _stillFbo = 0, _stillDepth = 0;
+  std::vector<CasterAge> _casters, _lastCasters;  // sorted by key
+  std::vector<uint64_t> _stillKeys;               // the casters in _stillDepth, sorted
+  uint64_t _stillLight = 0;                       // the light's square they were drawn for
+  bool _shadowMapIsStill = false;                 // the map holds the still set alone
   int _shadowSize = 1024;
   float _shadowReach = 1;  // half the side of the square the shadow map covers this frame, world units
 };
