@@ -192,6 +192,26 @@ std::string ScreenView::Text(double time) const {
   return out;
 }
 
+std::vector<Seen> ScreenView::ChatCards(World& world) {
+  std::vector<Seen> cards;
+  for (game::CommentMovement* card : world.FindObjectsOfType<game::CommentMovement>()) {
+    if (!card->background || !Visible(card->gameObject())) continue;
+    Seen seen;
+    seen.kind = Seen::Kind::Card;
+    ElementRect(*card->background, Vec2(0), seen);
+    seen.name = Trimmed(card->currentComment());
+    const engine::Color& bg = card->background->color;
+    seen.card = Near(bg, engine::Colors::white)   ? Seen::Card::Request
+                : Near(bg, engine::Colors::green) ? Seen::Card::Right
+                : Near(bg, engine::Colors::red)   ? Seen::Card::Wrong
+                                                  : Seen::Card::Line;
+    seen.opacity = engine::GroupAlpha(card->gameObject());
+    seen.id = card->GetInstanceID();
+    cards.push_back(seen);
+  }
+  return cards;
+}
+
 ScreenView ScreenView::Look(World& world) {
   ScreenView v;
   game::GameManager* gm = game::GameManager::Instance.Get();
@@ -313,21 +333,8 @@ ScreenView ScreenView::Look(World& world) {
     if (panelAtRest) v.panel.push_back({seen.name, seen.at, seen.liked, open});
   }
 
-  // The chat's cards, as far as they show.
-  for (game::CommentMovement* card : world.FindObjectsOfType<game::CommentMovement>()) {
-    if (!card->background || !Visible(card->gameObject())) continue;
-    Seen seen;
-    seen.kind = Seen::Kind::Card;
-    ElementRect(*card->background, Vec2(0), seen);
-    seen.name = Trimmed(card->currentComment());
-    const engine::Color& bg = card->background->color;
-    seen.card = Near(bg, engine::Colors::white)   ? Seen::Card::Request
-                : Near(bg, engine::Colors::green) ? Seen::Card::Right
-                : Near(bg, engine::Colors::red)   ? Seen::Card::Wrong
-                                                  : Seen::Card::Line;
-    seen.id = card->GetInstanceID();
-    v.things.push_back(seen);
-  }
+  std::vector<Seen> cards = ChatCards(world);
+  v.things.insert(v.things.end(), cards.begin(), cards.end());
   return v;
 }
 

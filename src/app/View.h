@@ -28,6 +28,7 @@ struct Seen {
   // request the chat judged right (green) or wrong (red).
   enum class Card { Line, Request, Right, Wrong };
   Card card = Card::Line;
+  float opacity = 1;      // a chat card fades in and out
 
   engine::Vec2 size() const { return max - min; }
   bool Contains(const engine::Vec2& p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
@@ -69,6 +70,8 @@ struct ScreenView {
   static ScreenView Look(engine::World& world);
   // Only whether the completed or the failed screen is up (cheap).
   static bool ResultScreenUp();
+  // Only the chat's cards, as Look lists them (cheap).
+  static std::vector<Seen> ChatCards(engine::World& world);
 
   // The first thing of a kind with that name (a button by its caption), or nullptr.
   const Seen* Find(Seen::Kind kind, const std::string& name) const;

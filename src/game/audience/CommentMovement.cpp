@@ -41,6 +41,13 @@ void CommentMovement::Awake() {
 }
 
 void CommentMovement::OnObjectSpawn() {
+  // A card handed out again while its last rise still runs rises afresh
+  // from the spawn point. The pool turns faster than the 8.3 s rise whenever
+  // the chat takes cards it does not show (the cooking phases hide some),
+  // and the old rise would go on holding the card where it was, out of the
+  // chat's column and over the cards below it. (The old fade-out is left to
+  // run: a card handed out again that soon still goes when it ends.)
+  world().tweens().Kill(TweenId("MoveUp_"));
   if (canvasGroup) {
     canvasGroup->alpha = 0;
     engine::TweenAlpha(*canvasGroup, 1, kFadeTime);

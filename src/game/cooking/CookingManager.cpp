@@ -220,6 +220,9 @@ void CookingManager::Refresh() {
 }
 
 void CookingManager::StartChoosing() {
+  // The start screen takes taps while it fades: a second tap there must not
+  // restart the chat, whose next card would come in over the last one.
+  if (startChoose) return;
   startChoose = true;
   if (CommentsController::Instance) CommentsController::Instance->Play(true);
   if (!_followTarget || !_choosingLocation) return;
