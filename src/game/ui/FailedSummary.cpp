@@ -5,6 +5,8 @@
 #include "engine/core/World.h"
 #include "game/audience/BarController.h"
 #include "game/audience/ViewerController.h"
+#include "game/cooking/CookingManager.h"
+#include "game/core/GameManager.h"
 #include "game/ui/FinalBar.h"
 #include "game/ui/MoodBarLook.h"
 
@@ -34,6 +36,12 @@ std::string FailedSummary::ViewersLine(int viewers) {
   return std::to_string(viewers) + (viewers == 1 ? " viewer" : " viewers");
 }
 
+std::string FailedSummary::SpoiledLine(int spoiled, int ingredients) {
+  if (spoiled <= 0) return "";
+  if (spoiled >= ingredients) return "The ingredients were spoiled";
+  return std::to_string(spoiled) + (spoiled == 1 ? " ingredient was spoiled" : " ingredients were spoiled");
+}
+
 void FailedSummary::Fill() {
   const float mood = BarController::Instance ? BarController::Instance->Value() : 100.0f;
   if (moodText) moodText->text = MoodLine(mood);
@@ -43,6 +51,14 @@ void FailedSummary::Fill() {
     moodFace->sprite = look ? look->FaceFor(mood) : "face_angry";
   }
   if (viewersText && ViewerController::Instance) viewersText->text = ViewersLine(ViewerController::Instance->viewerCount);
+  // Spoiled ingredients turned meatballs bad (all of them when all three
+  // were): that, more than the chat, lost the meal.
+  const GameManager* gm = GameManager::Instance.Get();
+  const CookingManager* cooking = gm ? gm->cookingManager.Get() : nullptr;
+  engine::Transform* hint = transform().Find("ViewersHint");
+  engine::Text* hintText = hint ? hint->gameObject().GetComponent<engine::Text>() : nullptr;
+  if (cooking && hintText)
+    if (std::string why = SpoiledLine(cooking->badFood, cooking->_foodCount); !why.empty()) hintText->text = why;
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 // The failed screen's reasons: how the audience's mood ended against the
 // mark a win needs, with the mood bar's face, and how many viewers were
-// left. Filled in while the screen shows, from the mood bar and the viewer
-// counter of the level.
+// left; on a cooking level whose ingredients were spoiled, that they were,
+// in the hint line under the viewers (the child "ViewersHint", whose own
+// words stand otherwise). Filled in while the screen shows, from the mood
+// bar, the viewer counter and the cooking manager of the level.
 #pragma once
 #include <string>
 
@@ -25,6 +27,8 @@ class FailedSummary : public engine::Component {
   static std::string MoodLine(float mood);
   static std::string MoodHintLine();
   static std::string ViewersLine(int viewers);
+  // Why a meal cooked from spoiled ingredients was lost; empty for none.
+  static std::string SpoiledLine(int spoiledIngredients, int ingredients);
 
   void OnEnable() override { Fill(); }
   void LateUpdate() override { Fill(); }  // the counters may still be settling

@@ -22,9 +22,10 @@ using namespace engine;
 namespace {
 
 struct Played {
-  explicit Played(int scene, const std::string& bot) {
+  explicit Played(int scene, const std::string& bot, int bad = -1) {
     options.scene = scene;
     options.bot = bot;
+    options.bad = bad;
     app::AppConfig config;
     config.options = options;
     std::string error;
@@ -127,6 +128,37 @@ TEST_P(EveryLevel, TheCompletedScreenNamesTheUnlockedFood) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::Values(1, 2, 3, 4));
+
+// A meal cooked from spoiled ingredients is lost for them, and its failed
+// screen says so where an eating level's says what brings viewers.
+TEST(FailedScreen, ASpoiledMealSaysTheIngredientsWereSpoiled) {
+  EXPECT_EQ(game::FailedSummary::SpoiledLine(0, 3), "");
+  EXPECT_EQ(game::FailedSummary::SpoiledLine(1, 3), "1 ingredient was spoiled");
+  EXPECT_EQ(game::FailedSummary::SpoiledLine(2, 3), "2 ingredients were spoiled");
+  EXPECT_EQ(game::FailedSummary::SpoiledLine(3, 3), "The ingredients were spoiled");
+  const struct {
+    int scene;
+    const char* bot;
+    int bad;
+    const char* says;
+  } cases[] = {{8, "good", 3, "The ingredients were spoiled"},
+               {9, "good", 3, "The ingredients were spoiled"},
+               {8, "wrong", -1, "The ingredients were spoiled"},
+               {9, "wrong", -1, "The ingredients were spoiled"},
+               {1, "wrong", -1, "The right foods bring more viewers"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scene) + " " + c.bot);
+    Played run(c.scene, c.bot, c.bad);
+    while (!run.Done()) run.Frame();
+    game::UIController* ui = game::GameManager::Instance->uiController.Get();
+    ASSERT_TRUE(ui->failedUI->gameObject().activeInHierarchy());
+    auto* summary = run.world().FindObjectOfType<game::FailedSummary>();
+    ASSERT_NE(summary, nullptr);
+    Transform* hint = summary->transform().Find("ViewersHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->gameObject().GetComponent<Text>()->text, c.says);
+  }
+}
 
 // ---- the result panels' layout ----
 
