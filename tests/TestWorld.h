@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +61,25 @@ inline std::string CaseName(const char* what) {
 // Copies the shipped content so a test can change a file of it.
 inline void CopyShippedContent(const TempDir& dir) {
   std::filesystem::copy(ShippedContent(), dir.path, std::filesystem::copy_options::recursive);
+}
+
+// Makes a copied level of the content a plain scene file (what the level
+// composer makes of it), listed in the build in the level's place, so that a
+// test can change what the engine loads. Returns the scene file's path.
+inline std::string ComposedSceneFile(const TempDir& dir, const std::string& level) {
+  game::RegisterGameComponents();
+  engine::Content content(dir.path);
+  std::vector<std::string> errors;
+  auto doc = content.SceneDocument("levels/" + level + ".json", errors);
+  EXPECT_NE(doc, nullptr) << level << ": " << (errors.empty() ? "" : errors[0]);
+  if (!doc) return "";
+  dir.Write("scenes/" + level + ".json", doc->dump(1));
+  std::ifstream in(dir.path + "/build.json");
+  std::string build((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string from = "\"levels/" + level + ".json\"";
+  build.replace(build.find(from), from.size(), "\"scenes/" + level + ".json\"");
+  dir.Write("build.json", build);
+  return dir.path + "/scenes/" + level + ".json";
 }
 
 class TestWorld {

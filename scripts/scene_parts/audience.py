@@ -49,8 +49,8 @@ POOL_SIZE = 12
 
 
 def _ms():
-    import make_scenes  # the shared scene helpers (obj, image, text)
-    return make_scenes
+    import base  # the shared scene helpers (obj, image, text)
+    return base
 
 
 def ui_controller_fields():
@@ -113,34 +113,18 @@ def hud_objects(parent=TOP_PANEL):
     return [viewers, mood]
 
 
-# Each food's picture on the completed screen: its emoji, which the chat
-# font draws in the food's colours.
+# Each food's picture on the completed screen and the food panel: its emoji,
+# which the chat font draws in the food's colours (it has no onion: the
+# onion shows as a chestnut's brown bulb).
 FOOD_PICTURES = {
     "Burger": "🍔", "Pizza": "🍕", "Donut": "🍩", "Sushi": "🍣", "Taco": "🌮", "Cake": "🍰", "Fries": "🍟",
-    "Ice Cream": "🍦", "Meatballs": "🍝", "Broccoli": "🥦", "Old Fish": "🐟", "Chili": "🌶", "Hot Wings": "🍗",
+    "Ice Cream": "🍦", "Meatballs": "🍝", "Broccoli": "🥦", "Onion": "🌰", "Old Fish": "🐟", "Chili": "🌶", "Hot Wings": "🍗",
 }
 
-# The completed screen's bar of each level: where it stands when the screen
-# opens (the part still to go), how much the level drains, and the food it
-# unlocks when it runs empty (a new food of the next level). The bar runs
-# over two levels from the second on.
-FINAL_BARS = {
-    "Level1": dict(value=30, decrease_value=30, unlock="Sushi"),
-    "Level2": dict(value=100, decrease_value=50),
-    "Level3": dict(value=50, decrease_value=50, unlock="Meatballs"),
-    "Level4": dict(value=100, decrease_value=50),
-}
-
-
-# A level not listed fills the bar half way and unlocks nothing: a food is
-# unlocked only where it is named.
+# The completed screen's bar where a level says nothing of it: it fills half
+# way and unlocks nothing. A level file gives its own numbers and the food
+# it unlocks (a new food of the next level); the bar runs over two levels.
 OTHER_FINAL_BAR = dict(value=100, decrease_value=50)
-
-
-def final_bar_of(name, level):
-    """The final bar's settings for a level: FINAL_BARS (or OTHER_FINAL_BAR),
-    then the level's own "finalBar" entry over them."""
-    return dict(FINAL_BARS.get(name, OTHER_FINAL_BAR), **level.get("finalBar", {}))
 
 
 def final_bar_objects(value=30, decrease_value=30, max_value=100, unlock=None, parent=COMPLETED_PANEL):

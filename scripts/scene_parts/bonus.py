@@ -1,7 +1,7 @@
-"""The bonus level with its food panel, and the levels carried by the two
-other streamer controllers (PlayerController, PlayerControllerV3) with their
-animation data. make_scenes.py calls write_all() after the eating levels and
-lists the scenes it returns in the build after them."""
+"""The food panel of the bonus levels, and the two other streamer
+controllers (PlayerController, PlayerControllerV3) with their animation
+data. make_scenes.py calls write_all() for their parts; a level file picks
+them with its kind and its streamer."""
 import json
 import os
 
@@ -34,14 +34,9 @@ VARIANT_CALLS = {
 REACTIONS = {"Happy0", "Happy1", "Happy2", "Sad"}
 
 
-_generator = None  # the running make_scenes module, whose write() and --check this module shares
-
-
 def _ms():
-    if _generator is not None:
-        return _generator
-    import make_scenes  # the shared scene helpers
-    return make_scenes
+    import studio  # the shared scene helpers and the studio's streamer
+    return studio
 
 
 # ------------------------------------------------------------ animation data
@@ -156,13 +151,16 @@ def food_button(name, kind, x, y):
     ], position=(x, y, 0))
 
 
+# Where the panel's buttons sit, in the order of the level's panel foods.
+PANEL_SLOTS = [(-118, -305), (118, -305), (-118, -140), (118, -140)]
+
+
 def food_panel(kinds, quotas, count=None):
     """The panel's root object. Its sliding part ("Panel") has its origin at
     the middle of its bottom edge and draws above it; it starts below the
     screen, flat, and rises into place before the first frame."""
     ms = _ms()
-    slots = [(-118, -305), (118, -305), (-118, -140), (118, -140)]
-    buttons = [food_button("Button%d" % (i + 1), k, *slots[i]) for i, k in enumerate(kinds)]
+    buttons = [food_button("Button%d" % (i + 1), k, *PANEL_SLOTS[i]) for i, k in enumerate(kinds)]
     scroll = {"type": "ScrollDetect", "panel": PANEL, "panelPoint": PANEL, "isScrollBarEnable": True,
               "foods": [{"Name": k, "Icon": ICONS[k], "Count": n} for k, n in quotas]}
     if count is not None: scroll["instantiateCount"] = count
@@ -176,31 +174,11 @@ def food_panel(kinds, quotas, count=None):
     ])
 
 
-# ------------------------------------------------------------ level scenes
+# ------------------------------------------------------------ the parts
 
-def _shift(objects, by):
-    for o in objects:
-        p = o.get("position", [0, 0, 0])
-        o["position"] = [p[0] + by[0], p[1] + by[1], p[2] + by[2]]
-    return objects
-
-
-def _replace_calls(node, old, new):
-    """Rebinds every scene binding of a class's operations to another class."""
-    if isinstance(node, dict):
-        for k, v in node.items():
-            if k == "call" and isinstance(v, str) and v.startswith(old + "."):
-                node[k] = new + v[len(old):]
-            else:
-                _replace_calls(v, old, new)
-    elif isinstance(node, list):
-        for v in node:
-            _replace_calls(v, old, new)
-
-
-def variant_streamer(level, cls):
-    """The streamer of the eating levels carried by another controller."""
-    s = _ms().streamer(level)
+def variant_streamer(cls):
+    """The studio's streamer carried by another controller."""
+    s = _ms().streamer()
     for i, c in enumerate(s["components"]):
         if c["type"] == "Animator":
             c["controllerFile"] = controller_file(cls)
@@ -211,58 +189,15 @@ def variant_streamer(level, cls):
     return s
 
 
-def placed_foods(kinds, spots):
-    out = []
-    for i, (kind, (x, z)) in enumerate(zip(kinds, spots)):
-        out.append({"template": "templates/foods/%s.json" % _ms().file_name(kind), "name": "%s %d" % (kind, i + 1),
-                    "position": [x, 0.76, z]})
-    return out
-
-
-# The bonus level: the middle of the front row stays free for the panel's
-# good food; the rest of the table is laid already.
-BONUS = dict(name="Bonus1", foodEatCount=4, eatTime=1.3, instantiateCount=4,
-             table=["Pizza", "Broccoli", "Sushi", "Taco", "Cake", "Hot Wings", "Fries", "Donut", "Ice Cream"],
-             spots=[(-0.3, -0.1), (-0.15, -0.1), (0.15, -0.1), (0.3, -0.1), (-0.26, 0.14), (-0.13, 0.14),
-                    (0.0, 0.14), (0.13, 0.14), (0.26, 0.14)],
-             panel=["Burger", "Old Fish", "Chili", "Hot Wings"],
-             quotas=[("Burger", 1), ("Pizza", 1)])
-
-# The eating levels of the two other streamers.
-VARIANTS = [
-    dict(name="Simple1", cls="PlayerController", foodEatCount=3,
-         foods=["Burger", "Pizza", "Broccoli", "Donut", "Onion"]),
-    dict(name="FullFace1", cls="PlayerControllerV3", foodEatCount=3, eatTime=1.2, hasBreakTime=True,
-         foods=["Sushi", "Taco", "Chili", "Cake", "Fries", "Onion"]),
-]
-
-
-def bonus_scene():
+def write_all(content_root):
+    """Writes the food panel's parts, the other streamers and their
+    animation data."""
     ms = _ms()
-    set3d = [ms.camera()] + ms.studio() + [ms.streamer(BONUS)] + placed_foods(BONUS["table"], BONUS["spots"])
-    objects = ([ms.game_manager(BONUS)] + ms.audience.chat_objects(False) + _shift(set3d, SET_SHIFT) +
-               [food_panel(BONUS["panel"], BONUS["quotas"], BONUS["instantiateCount"])])
-    return ms.level_scene(BONUS["name"], objects)
-
-
-def variant_scene(level):
-    ms = _ms()
-    gm = ms.game_manager(level)
-    _replace_calls(gm, "PlayerControllerV2", level["cls"])
-    objects = ([ms.camera(), gm] + ms.audience.chat_objects(level.get("hasBreakTime", False)) + ms.studio() +
-               [variant_streamer(level, level["cls"])] + ms.table_foods(level["foods"]))
-    return ms.level_scene(level["name"], objects)
-
-
-def write_all(content_root, generator):
-    """Writes the scenes and the variants' animation data through the
-    generator's write(); returns the scene files for the build, in order."""
-    global _generator
-    _generator = generator
     write_variant_anims(content_root)
-    scenes = [(BONUS["name"], bonus_scene())] + [(v["name"], variant_scene(v)) for v in VARIANTS]
-    out = []
-    for name, doc in scenes:
-        _ms().write("scenes/%s.json" % name, doc)
-        out.append("scenes/%s.json" % name)
-    return out
+    # A good food's copies land on the table at the point the whole set is
+    # moved to; the laid foods are put down just above the cloth.
+    ms.write("templates/parts/FoodPanel.json", ms.part_file(
+        [food_panel([], [])], slots=[list(p) for p in PANEL_SLOTS], setShift=list(SET_SHIFT), foodHeight=0.76))
+    ms.write("templates/parts/FoodButton.json", ms.part_file([food_button("Button", "Burger", 0, 0)]))
+    for cls in VARIANT_CALLS:
+        ms.write("templates/parts/streamers/%s.json" % cls, ms.part_file([variant_streamer(cls)]))

@@ -2,8 +2,9 @@
 the chopping block with its knife, the stove with the pan, condiment
 bottles, the spoon), the plate on the streamer's table, the cooking HUD and
 the cooking manager that runs the phases. make_scenes.py calls
-`cooking_levels()` for the scenes and `write_templates()` for the
-ingredient, effect and meatball templates.
+`write_parts()` for the parts a cooking level is composed of and
+`write_templates()` for the ingredient, effect and meatball templates; a
+level file names its shelf and stirring time.
 
 The kitchen stands to the left of the studio (x about -2), out of the
 eating view; the camera travels between four poses: the eating view, the
@@ -44,20 +45,9 @@ INGREDIENTS = {
 
 MEATBALL_RADIUS = 0.03
 
-# The cooking levels, after the eating levels in the build. Each names the
-# foods on its shelf in shelf order (lower board first) and the ones the chat
-# hints at while choosing.
-LEVELS = {
-    "Cooking1": dict(shelf=["Tomato", "Rotten Tomato", "Carrot", "Old Fish", "Cheese", "Moldy Cheese"],
-                   foodEatCount=6),
-    "Cooking2": dict(shelf=["Potato", "Slimy Onion", "Pepper", "Moldy Cheese", "Tomato", "Old Fish"],
-                   foodEatCount=6, timeToCook=4),
-}
-
-
 def _ms():
-    import make_scenes  # the shared scene helpers
-    return make_scenes
+    import studio  # the shared scene helpers and the studio
+    return studio
 
 
 def file_name(kind):
@@ -391,30 +381,49 @@ def cooking_manager(level):
     return cm
 
 
-def streamer_with_meatballs(level):
-    """The studio's streamer, who can also hold a meatball or an ingredient
-    of the shelf."""
-    ms = _ms()
-    s = ms.streamer(level)
+def held_copy(name):
+    """What the streamer's hand shows of a meatball or a shelf ingredient."""
+    d = 2 * MEATBALL_RADIUS
+    if name in ("Meatball", "Bad Meatball"):
+        return _ms().obj(name, [_ms().mesh("sphere", (d, d, d), "meatball" if name == "Meatball" else "meatball_bad")],
+                         active=False)
+    f = INGREDIENTS[name]
+    return _ms().obj(name, [_ms().mesh(f["shape"], f["size"], f["mat"])], active=False, rotation=f.get("rotation"))
+
+
+HELD = "Streamer/RightUpperArm/RightLowerArm/RightHand/Held/"
+
+
+def streamer_with_meatballs():
+    """The studio's streamer, who can also hold a meatball. The level
+    composer adds the copies of the level's shelf ingredients."""
+    s = _ms().streamer()
     arm = next(c for c in s["children"] if c["name"] == "RightUpperArm")
     held = arm["children"][0]["children"][0]["children"][0]
-    have = {c["name"] for c in held["children"]}
-    d = 2 * MEATBALL_RADIUS
-    looks = [("Meatball", "sphere", (d, d, d), "meatball", None), ("Bad Meatball", "sphere", (d, d, d), "meatball_bad", None)]
-    looks += [(k, INGREDIENTS[k]["shape"], INGREDIENTS[k]["size"], INGREDIENTS[k]["mat"], INGREDIENTS[k].get("rotation"))
-              for k in level["shelf"]]
-    for name, shape, size, mat, rotation in looks:
-        if name in have:
-            continue
-        held["children"].append(ms.obj(name, [ms.mesh(shape, size, mat)], active=False, rotation=rotation))
-        s["components"][2]["targetFoods"].append("Streamer/RightUpperArm/RightLowerArm/RightHand/Held/" + name)
+    for name in ("Meatball", "Bad Meatball"):
+        held["children"].append(held_copy(name))
+        s["components"][2]["targetFoods"].append(HELD + name)
     return s
 
 
-def cooking_scene(name, level):
-    import audience
+def ingredient_data(kind):
+    """What the level composer knows of a shelf ingredient: its template,
+    whether the streamer likes it, where it stands in each shelf slot, and
+    its copy in the streamer's hand."""
+    slots = [f["position"] for f in shelf([kind] * SHELF_SLOTS)[1]]
+    return {"template": "templates/cooking/%s.json" % file_name(kind), "wanted": INGREDIENTS[kind]["happy"],
+            "slots": slots, "held": held_copy(kind)}
+
+
+SHELF_SLOTS = 6  # two boards of three
+
+
+def write_parts(write):
+    """The parts of a cooking level: its camera and camera rig, its game
+    manager, its streamer, and the kitchen with the plate, the cooking HUD
+    and the cooking manager. The shelf's foods come from the level."""
     ms = _ms()
-    gm = ms.game_manager(level)
+    gm = ms.game_manager()
     gm["components"][0]["cookingManager"] = "CookingManager"
     # The start tap also sends the camera to the shelf.
     ui = gm["children"][0]
@@ -432,15 +441,11 @@ def cooking_scene(name, level):
                               position=(0, -0.12, 0.6))]
     rig = ms.obj("CameraRig", [{"type": "VirtualCamera", "follow": K + "/FollowTarget", "smoothing": 0}],
                  position=(0, 1.42, -1.45), rotation=(16, 0, 0))
-    shelf_obj, foods = shelf(level["shelf"])
-    manager = cooking_manager(level)
-    manager["AvailableFoodItems"] = [f["name"] for f in foods]
-    manager["foodTarget"] = [f["name"] for f in foods if INGREDIENTS[f["name"]]["happy"]]
-    objects = ([cam, rig, gm] + audience.chat_objects() + ms.studio() + [streamer_with_meatballs(level)] +
-               [kitchen(level, shelf_obj), plate(), cooking_ui(), ms.obj("CookingManager", [manager])] + foods)
-    return ms.level_scene(name, objects)
-
-
-def cooking_levels():
-    """The cooking level scenes, by name, in build order."""
-    return {name: cooking_scene(name, level) for name, level in LEVELS.items()}
+    shelf_obj, _ = shelf([])
+    write("templates/parts/cooking/Camera.json", ms.part_file([cam, rig]))
+    write("templates/parts/cooking/GameManager.json", ms.part_file([gm]))
+    write("templates/parts/cooking/Streamer.json", ms.part_file([streamer_with_meatballs()], held=HELD))
+    shelved = shelf(["Tomato"])[1][0]["set"]  # what every shelf food's instance sets
+    write("templates/parts/cooking/Kitchen.json", ms.part_file(
+        [kitchen({}, shelf_obj), plate(), cooking_ui(), ms.obj("CookingManager", [cooking_manager({})])],
+        shelfSet=shelved))

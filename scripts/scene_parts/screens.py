@@ -19,8 +19,8 @@ FAILED_PANEL = UI + "/FailedUI/Panel"
 
 
 def _ms():
-    import make_scenes  # the shared scene helpers (obj, image, text, button)
-    return make_scenes
+    import base  # the shared scene helpers (obj, image, text, button)
+    return base
 
 
 def failed_reasons():

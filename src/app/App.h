@@ -56,6 +56,7 @@ struct SimOptions {
   int bad = -1;            // --bad N: disliked foods the bot chooses on a cooking level
   bool log = false;
   bool check = false;
+  std::string compose;  // --compose FILE: print the scene a level file makes
   bool hash = false;  // the report ends with the fingerprint of the run
   bool help = false;
 };

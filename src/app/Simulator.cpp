@@ -17,6 +17,7 @@ namespace app {
 std::string SimUsage(const std::string& program) {
   return "usage: " + program + " [OPTION]...\n"
          "       " + program + " --check [--content DIR]\n"
+         "       " + program + " --compose levels/NAME.json [--content DIR]\n"
          "       " + program + " --help\n";
 }
 
@@ -79,6 +80,7 @@ std::string SimOptionsHelp(bool window) {
       "  --hash                   end with the fingerprint of the run (a hash of every\n"
       "                           object, transform, field and the random generator)\n"
       "  --check                  load every scene of the build, report every problem\n"
+      "  --compose FILE           print the scene a level file of the content makes\n"
       "  --help                   print this help\n";
   return help;
 }
@@ -251,6 +253,9 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
         return false;
       }
       o.bad = int(n);
+    } else if (a == "--compose") {
+      if (!value(v)) return false;
+      o.compose = v;
     } else if (a == "--data" || a == "--content" || a == "--bot") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -297,6 +302,16 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (options.help) {
     out << SimHelp();
+    return 0;
+  }
+  if (!options.compose.empty()) {
+    game::RegisterGameComponents();
+    engine::Content content(options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
+    std::vector<std::string> problems;
+    auto doc = content.SceneDocument(options.compose, problems);
+    for (const auto& e : problems) err << "error: " << e << "\n";
+    if (!doc) return 1;
+    out << doc->dump(1) << "\n";
     return 0;
   }
   if (options.check) return CheckScenes(options.contentDir.empty() ? DefaultContentDir() : options.contentDir, out);
@@ -355,11 +370,11 @@ int CheckScenes(const std::string& contentDir, std::ostream& out) {
   int templatesBuilt = 0;
   for (int i = 0; i < content.SceneCount(); ++i) {
     const std::string& file = content.scenes()[size_t(i)];
-    std::string error;
-    auto doc = content.ReadJson(file, error);
+    std::vector<std::string> problems;
+    auto doc = content.SceneDocument(file, problems);
     if (!doc) {
-      out << "error: " << error << "\n";
-      ++errors;
+      for (const auto& e : problems) out << "error: " << e << "\n";
+      errors += int(std::max<size_t>(problems.size(), 1));
       continue;
     }
     engine::SceneBuilder builder(content, file);

@@ -6,6 +6,7 @@
 #include "game/audience/AudienceComponents.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/LevelFile.h"
 #include "game/core/Timer.h"
 #include "game/core/Transition.h"
 #include "game/eater/EaterComponents.h"
@@ -34,6 +35,7 @@ void RegisterGameComponents() {
   RegisterEaterComponents();
   RegisterAudienceComponents();
   RegisterCookingComponents();
+  RegisterLevelComposer();
 }
 
 }  // namespace game

@@ -232,11 +232,11 @@ TEST_P(NewLevels, RandomTapsNeverBreakTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, NewLevels,
-                         ::testing::Values(NewLevel{"scenes/Bonus1.json", "failed"},
-                                           NewLevel{"scenes/Simple1.json", "completed"},
-                                           NewLevel{"scenes/FullFace1.json", "failed"}),
+                         ::testing::Values(NewLevel{"levels/Bonus1.json", "failed"},
+                                           NewLevel{"levels/Simple1.json", "completed"},
+                                           NewLevel{"levels/FullFace1.json", "failed"}),
                          [](const ::testing::TestParamInfo<NewLevel>& info) {
-                           std::string f = info.param.file;  // "scenes/Bonus1.json" -> "Bonus1"
+                           std::string f = info.param.file;  // "levels/Bonus1.json" -> "Bonus1"
                            return f.substr(7, f.size() - 12);
                          });
 

@@ -166,7 +166,7 @@ TEST_P(TenScenes, NextLevelSavesThenLoads) {
   test::TempDir content, data;
   test::CopyShippedContent(content);
   std::string build = R"({"scenes": ["scenes/Startup.json")";
-  for (int i = 1; i < 10; ++i) build += R"(, "scenes/Level1.json")";
+  for (int i = 1; i < 10; ++i) build += R"(, "levels/Level1.json")";
   content.Write("build.json", build + "]}");
   test::TestWorld w(content.path, data.path);
   ASSERT_TRUE(w.Load(from));

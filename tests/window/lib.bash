@@ -46,7 +46,9 @@ scenes = json.load(open(root + "/build.json"))["scenes"]
 def has_manager(objects):
     return any(any(c.get("type") == "GameManager" for c in o.get("components", [])) or
                has_manager(o.get("children", [])) for o in objects)
-print(" ".join(str(i) for i, s in enumerate(scenes) if has_manager(json.load(open(root + "/" + s))["objects"])))
+def playable(doc):  # a level file, or a scene with a game manager
+    return "kind" in doc or has_manager(doc.get("objects", []))
+print(" ".join(str(i) for i, s in enumerate(scenes) if playable(json.load(open(root + "/" + s)))))
 PY
 }
 

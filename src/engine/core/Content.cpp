@@ -45,6 +45,7 @@ Content::Content(std::string rootDir) : _root(std::move(rootDir)) {
 
 std::shared_ptr<const json> Content::ReadJson(const std::string& file, std::string& error) {
   if (auto it = _json.find(file); it != _json.end()) return it->second;
+  _filesRead.insert(file);
   std::string text, problem;
   switch (ReadSmallFile(PathOf(file), kMaxContentFileBytes, text, problem)) {
     case FileRead::Ok: break;
@@ -168,6 +169,37 @@ AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
 
 namespace {
 Content::AudioClipMaker g_clipMaker = nullptr;
+Content::SceneComposer g_composer = nullptr;
+}  // namespace
+
+void Content::SetSceneComposer(SceneComposer composer) { g_composer = composer; }
+
+std::shared_ptr<const json> Content::SceneDocument(const std::string& file, std::vector<std::string>& errors) {
+  if (auto it = _composed.find(file); it != _composed.end()) return it->second;
+  std::string error;
+  auto doc = ReadJson(file, error);
+  if (!doc) {
+    errors.push_back(error);
+    return nullptr;
+  }
+  if (!doc->is_object() || !doc->contains("kind")) return doc;
+  if (!g_composer) {
+    errors.push_back(PathOf(file) + ": a level file, and no level composer is registered");
+    return nullptr;
+  }
+  auto scene = g_composer(*this, file, *doc, errors);
+  if (scene) _composed[file] = scene;
+  return scene;
+}
+
+void Content::Forget() {
+  _json.clear();
+  _composed.clear();
+  _templates.clear();
+  _animClips.clear();
+  _materials.clear();
+  _soundRecipes.reset();
+  _filesRead.clear();
 }
 
 void Content::SetAudioClipMaker(AudioClipMaker maker) { g_clipMaker = maker; }

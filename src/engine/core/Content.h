@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ class Content {
   // message naming the file (and line) when it is missing or malformed.
   std::shared_ptr<const nlohmann::json> ReadJson(const std::string& file, std::string& error);
 
+  // The scene document of a build entry: a scene file as it stands, or a
+  // level file (one with a "kind") composed into a scene by the game's
+  // composer. Null, with every problem in errors (file and field), when it
+  // does not load.
+  std::shared_ptr<const nlohmann::json> SceneDocument(const std::string& file, std::vector<std::string>& errors);
+
+  // Every file read since the content was made or last forgotten, for a
+  // designer's loop that reloads when one of them changes.
+  const std::set<std::string>& filesRead() const { return _filesRead; }
+  // Drops every file read so far, so that the next load reads them afresh.
+  void Forget();
+
   TemplateRef LoadTemplate(const std::string& file, std::string& error);
   AnimClipRef LoadAnimClip(const std::string& file, std::string& error);
   AudioClipRef LoadAudioClip(const std::string& name, std::string& error);
@@ -49,12 +62,21 @@ class Content {
                                           const std::string& file, std::string& error);
   static void SetAudioClipMaker(AudioClipMaker maker);
 
+  // How a level file becomes a scene document: the game sets it when it
+  // registers its components. It reads the parts it names through content.
+  using SceneComposer = std::shared_ptr<const nlohmann::json> (*)(Content& content, const std::string& file,
+                                                                   const nlohmann::json& level,
+                                                                   std::vector<std::string>& errors);
+  static void SetSceneComposer(SceneComposer composer);
+
  private:
   std::string _root;
   std::vector<std::string> _scenes;
   std::vector<std::string> _errors;
   bool _synthesizeSamples = false;
   std::map<std::string, std::shared_ptr<const nlohmann::json>> _json;
+  std::map<std::string, std::shared_ptr<const nlohmann::json>> _composed;
+  std::set<std::string> _filesRead;
   std::map<std::string, TemplateRef> _templates;
   std::map<std::string, AnimClipRef> _animClips;
   std::map<std::string, AudioClipRef> _audioClips;

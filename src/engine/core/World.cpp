@@ -463,10 +463,10 @@ bool World::BuildScene(int buildIndex, std::unique_ptr<Scene>& out) {
     return false;
   }
   const std::string& file = _content->scenes()[size_t(buildIndex)];
-  std::string error;
-  auto doc = _content->ReadJson(file, error);
+  std::vector<std::string> errors;
+  auto doc = _content->SceneDocument(file, errors);
   if (!doc) {
-    Log::Error(error);
+    for (const auto& e : errors) Log::Error(e);
     return false;
   }
   SceneBuilder builder(*_content, file);

@@ -387,7 +387,7 @@ TEST_F(Streamer, CheckerRefusesAStreamerThatCannotEat) {
   test::CopyShippedContent(content);
   std::string scene;
   {
-    std::ifstream in(content.path + "/scenes/Level1.json");
+    std::ifstream in(test::ComposedSceneFile(content, "Level1"));
     std::stringstream ss;
     ss << in.rdbuf();
     scene = ss.str();

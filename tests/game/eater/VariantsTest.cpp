@@ -55,7 +55,7 @@ class VariantLevel : public ::testing::Test {
 class Simple : public VariantLevel {
  protected:
   void SetUp() override {
-    Load("scenes/Simple1.json");  // Burger, Pizza, Broccoli, Donut, Onion
+    Load("levels/Simple1.json");  // Burger, Pizza, Broccoli, Donut, Onion
     p = game::PlayerController::Instance.Get();
     ASSERT_NE(p, nullptr);
   }
@@ -181,7 +181,7 @@ TEST_F(Simple, InACookingMealTheFoodGoesToThePlateAtTheMouth) {
 class FullFace : public VariantLevel {
  protected:
   void SetUp() override {
-    Load("scenes/FullFace1.json");  // Sushi, Taco, Chili (hot), Cake, Fries, Onion; foodEatCount 3
+    Load("levels/FullFace1.json");  // Sushi, Taco, Chili (hot), Cake, Fries, Onion; foodEatCount 3
     p = game::PlayerControllerV3::Instance.Get();
     ASSERT_NE(p, nullptr);
     Start();

@@ -29,7 +29,7 @@ namespace {
 class FoodPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(w.Load(w.SceneIndex("scenes/Bonus1.json")));
+    ASSERT_TRUE(w.Load(w.SceneIndex("levels/Bonus1.json")));
     w.Step();
     scroll = ScrollDetect::Instance.Get();
     feed = game::CommentsController::Instance.Get();
@@ -245,7 +245,7 @@ TEST(FoodPanelCheck, RefusesAPanelWithoutButtonsAButtonWithoutAFoodAndAStreamerW
   for (const Case& c : cases) {
     test::TempDir content;
     test::CopyShippedContent(content);
-    EditComponents(content.path + "/scenes/" + c.scene + ".json", c.cls, c.edit);
+    EditComponents(test::ComposedSceneFile(content, c.scene), c.cls, c.edit);
     std::ostringstream out;
     EXPECT_NE(app::CheckScenes(content.path, out), 0) << c.expected;
     EXPECT_NE(out.str().find(c.expected), std::string::npos) << out.str();

@@ -1,0 +1,105 @@
+// Level files: what the checker and the loader say of a wrong one, and that
+// a level changed in its file changes the scene the engine loads.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestWorld.h"
+#include "app/Simulator.h"
+#include "game/cooking/TargetFood.h"
+#include "game/eater/PlayerControllerV2.h"
+
+namespace {
+
+struct BadLevel {
+  const char* level;  // the shipped level file the case replaces
+  const char* text;
+  const char* field;  // what the error names after the file
+  const char* says;
+};
+
+const BadLevel kBadLevels[] = {
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [], "colour": 3})", "colour", "unknown field"},
+    {"Level1", R"({"kind": "snacking"})", "kind", "must be \"eating\", \"bonus\" or \"cooking\""},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [{"food": "Burger", "at": [0, 0]}, {"food": "Kebab", "at": [0.2, 0]}]})",
+     "foods[1].food", "there is no food \"Kebab\""},
+    {"Level1", R"({"kind": "eating", "streamer": "PlayerControllerV9", "wanted": 3, "foods": []})", "streamer",
+     "templates/parts/streamers/PlayerControllerV9.json\" does not exist"},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [], "parts": {"Studio": "templates/parts/Attic.json"}})",
+     "parts.Studio", "the part \"templates/parts/Attic.json\" does not exist"},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [], "parts": {"Garden": "templates/parts/Studio.json"}})",
+     "parts.Garden", "has no such part"},
+    {"Level1", R"({"kind": "eating", "foods": [{"food": "Burger", "at": [0, 0]}]})", "wanted", "missing"},
+    {"Level1", R"({"kind": "eating", "streamer": "PlayerController", "wanted": 2, "foods": []})", "wanted",
+     "PlayerController eats every food on the table"},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [{"food": "Pizza", "at": [0, -0.15]}]})", "foods[0].at",
+     "over the front edge"},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [{"food": "Pizza", "at": [0, 0.25]}]})", "foods[0].at",
+     "half on the cloth"},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [{"food": "Pizza", "at": [0.7, 0]}]})", "foods[0].at",
+     "off the side of the table"},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [], "finalBar": {"value": 30, "unlock": "Kebab"}})",
+     "finalBar.unlock", "there is no food \"Kebab\""},
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [], "shelf": ["Tomato"]})", "shelf",
+     "a level of kind \"eating\" has no \"shelf\""},
+    {"Bonus1", R"({"kind": "bonus", "wanted": 3, "foods": [], "panel": ["Burger", "Kebab"]})", "panel[1]",
+     "there is no food \"Kebab\""},
+    {"Bonus1", R"({"kind": "bonus", "wanted": 3, "foods": [], "panel": ["Burger", "Pizza", "Taco", "Cake", "Fries"]})",
+     "panel", "room for 4 buttons"},
+    {"Cooking1", R"({"kind": "cooking", "wanted": 6, "shelf": ["Tomato", "Carrot", "Turnip"]})", "shelf[2]",
+     "there is no ingredient \"Turnip\""},
+    {"Cooking1", R"({"kind": "cooking", "wanted": 6, "shelf": ["Tomato", "Carrot", "Tomato", "Cheese"]})", "shelf[2]",
+     "\"Tomato\" is on the shelf twice"},
+    {"Cooking1", R"({"kind": "cooking", "wanted": 6, "shelf": ["Tomato", "Carrot"]})", "shelf", "holds from 3 to 6"},
+    {"Cooking1", R"({"kind": "cooking", "wanted": 6, "shelf": ["Tomato", "Carrot", "Cheese"], "chatWants": ["Potato"]})",
+     "chatWants", "\"Potato\" is not on the shelf"},
+};
+
+TEST(LevelFile, CheckerAndLoaderRefuseAWrongLevelNamingFileAndField) {
+  for (const BadLevel& c : kBadLevels) {
+    SCOPED_TRACE(c.text);
+    test::TempDir content;
+    test::CopyShippedContent(content);
+    const std::string file = "levels/" + std::string(c.level) + ".json";
+    content.Write(file, c.text);
+    std::ostringstream out;
+    EXPECT_NE(app::CheckScenes(content.path, out), 0);
+    const std::string expected = content.path + "/" + file + ": " + c.field + ": ";
+    EXPECT_NE(out.str().find(expected), std::string::npos) << "wanted \"" << expected << "\" in:\n" << out.str();
+    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+  }
+}
+
+TEST(LevelFile, TheLoaderKeepsNothingOfAWrongLevelAndSaysWhy) {
+  test::TempDir content;
+  test::CopyShippedContent(content);
+  content.Write("levels/Level2.json", R"({"kind": "eating", "wanted": 4, "foods": [{"food": "Kebab", "at": [0, 0]}]})");
+  test::TestWorld w(content.path);
+  EXPECT_FALSE(w.Load(2));
+  bool said = false;
+  for (const auto& l : engine::Log::Captured())
+    said = said || l.text.find("levels/Level2.json: foods[0].food: there is no food \"Kebab\"") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(w.Load(1)) << "the other levels still load";
+}
+
+TEST(LevelFile, ALevelsNumbersReachTheSceneItMakes) {
+  test::TempDir content;
+  test::CopyShippedContent(content);
+  content.Write("levels/Level2.json", R"({"kind": "eating", "wanted": 2, "eatTime": 0.9, "breakTime": true,
+    "foods": [{"food": "Taco", "at": [-0.1, -0.08]}, {"food": "Chili", "at": [0.1, -0.08]}]})");
+  test::TestWorld w(content.path);
+  ASSERT_TRUE(w.Load(2));
+  w.Step();
+  auto* streamer = game::PlayerControllerV2::Instance.Get();
+  ASSERT_NE(streamer, nullptr);
+  EXPECT_EQ(streamer->foodEatCount, 2);
+  EXPECT_FLOAT_EQ(streamer->eatTime, 0.9f);
+  std::vector<std::string> table;
+  for (game::TargetFood* food : w->FindObjectsOfType<game::TargetFood>())
+    if (food->gameObject().tag == "Food") table.push_back(food->gameObject().name);
+  std::sort(table.begin(), table.end());
+  EXPECT_EQ(table, (std::vector<std::string>{"Chili 2", "Taco 1"}));
+}
+
+}  // namespace
