@@ -67,8 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Carrot: Rigidbody.mass: expected a number", 8},
         BadContent{"negative number beyond a double in a sound recipe", "sounds.json", "\"freq\": 500",
                    "\"freq\": -1e999", "a number out of range at line 9", 1},
-        BadContent{"scene name that is not a text", "scenes/Level1.json", "\"name\": \"Level1\"", "\"name\": 5",
-                   "\"name\" must be a text", 1},
+        BadContent{"scene name that is not a text", "scenes/Startup.json", "\"name\": \"Startup\"", "\"name\": 5",
+                   "\"name\" must be a text", 0},
+        BadContent{"level field of the wrong type", "levels/Level1.json", "\"tutorial\": true", "\"tutorial\": 5",
+                   "tutorial: must be true or false", 1},
         BadContent{"colour that is not a colour, in a template a field names", "templates/cooking/CutEffect.json",
                    "\"color\": [", "\"color\": \"x\", \"x\": [", "CutEffect: ParticleEffect.color: expected a colour", 8},
         BadContent{"components that are not a list, in a template a template names", "templates/cooking/VegBit.json",
@@ -83,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"name\": \"Idle\", \"clip\": \"anims/pan/Idle.json\", \"speed\": 1e300}", "states[0].speed", 8},
         BadContent{"a build with no scene", "build.json", "\"scenes\": [", "\"scenes\": [], \"x\": [",
                    "\"scenes\" lists no scene file", 1},
-        BadContent{"nesting without end", "scenes/Level1.json", "\"objects\": [",
+        BadContent{"nesting without end", "levels/Level1.json", "\"foods\": [",
                    "\"deep\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
                    "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]], "
-                   "\"objects\": [",
+                   "\"foods\": [",
                    "lists and objects nest deeper than 64 levels", 1}),
     [](const auto& info) { return test::CaseName(info.param.what); });
 
