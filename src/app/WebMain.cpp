@@ -226,6 +226,8 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
   if (!_drawn) {
     _drawn = true;
     Mark("feast-first-frame");
+    // The page's loading cover goes now, in the paint that shows this frame.
+    EM_ASM({ if (window.feastStarted) window.feastStarted(); });
   }
   // Interactive: a tap now would start the level (the start screen's button
   // is under the start point and takes it).
@@ -327,7 +329,6 @@ int main() {
       stats: function() { return JSON.parse(UTF8ToString(_feast_stats())); },
       savesPending: function() { return Module.feastSavesPending(); }
     });
-    if (window.feastStarted) window.feastStarted();
   });
   return 0;
 }

@@ -1,31 +1,29 @@
-// What the browser tests share: a static server for build-web/, Debian's
+// What the browser tests share: the game's server for the site, Debian's
 // chromium as an emulated phone, and taps on what the page shows.
 'use strict';
-const fs = require('fs');
-const http = require('http');
 const path = require('path');
 const { chromium } = require('playwright-core');
+const { createServer } = require('../serve');
 
 const root = path.resolve(__dirname, '..', '..');
-const buildDir = process.env.FEAST_WEB_DIR || path.join(root, 'build-web');
+const buildDir = process.env.FEAST_WEB_DIR || path.join(root, 'build-web', 'site');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-
-// Serves build-web/ on a free port of 127.0.0.1.
-function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(buildDir, path.normalize(name));
-    if (!file.startsWith(buildDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
+// Serves the site on a free port of 127.0.0.1 (or the port given, to come
+// back on the same origin after stopping), as the game's own server does.
+function serve(dir = buildDir, port = 0) {
+  const server = createServer(dir);
+  const sockets = new Set();
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  // Stops at once, open connections too: as a server that went away.
+  server.stop = () => new Promise((resolve) => {
+    server.close(resolve);
+    for (const s of sockets) s.destroy();
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
 // A phone: 390x844 CSS pixels at three device pixels each, with touch.
