@@ -184,13 +184,17 @@ async function loading(base, browser) {
   await context.close();
 
   const noWebGl2 = () => {
+    delete window.WebGL2RenderingContext;
+  };
+  const noContext = () => {
     const real = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
       return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
     };
   };
   const failures = [
-    ['without WebGL2', { init: noWebGl2 }, /needs WebGL2/],
+    ['without WebGL2', { init: noWebGl2 }, /needs WebGL2, which this browser does not offer/],
+    ['when WebGL2 gives no context', { init: noContext }, /cannot start: Feast Live needs WebGL2, and this browser gives it none/],
     ['without game.data', { missing: 'game.data' }, /did not arrive: game\.data \(the server answered .Not Found.\)/],
     ['without game.wasm', { missing: 'game.wasm' }, /did not arrive: game\.wasm/],
     ['without game.js', { missing: 'game.js' }, /did not arrive: game\.js/],

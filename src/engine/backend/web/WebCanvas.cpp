@@ -37,7 +37,7 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const WebCanvasSettings& settings, st
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(settings.selector.c_str(), &attributes);
   if (context <= 0) {
-    error = "this browser gives no WebGL2 context";
+    error = "Feast Live needs WebGL2, and this browser gives it none (hardware acceleration may be turned off)";
     return nullptr;
   }
   emscripten_webgl_make_context_current(context);
