@@ -19,8 +19,11 @@ const PAGE = new URL('index.html', self.registration.scope).href;
 
 const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
 
+// The page has just fetched most of these: the browser's HTTP cache gives
+// them again (the build's files are immutable under their addresses, the
+// rest is revalidated), so installing costs no second download.
 async function fetchChecked(file) {
-  const response = await fetch(file.url, { cache: 'no-store' });
+  const response = await fetch(file.url);
   if (!response.ok) throw new Error(`${file.url}: the server answered ${response.status}`);
   const digest = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
   if (digest !== file.sha256) throw new Error(`${file.url} is not the file of build ${BUILD}`);

@@ -285,6 +285,8 @@ async function app() {
   const site = path.join(scratch, 'site');
   fs.cpSync(t.buildDir, site, { recursive: true });
   let server = await t.serve(site);
+  const asked = [];
+  server.on('request', (req) => asked.push(req.url));
   const port = server.address().port;
   const base = `http://127.0.0.1:${port}/`;
   const context = await t.launchPersistent(path.join(scratch, 'profile'));
@@ -331,6 +333,8 @@ async function app() {
           JSON.stringify({ errors: m.errors, manifest, icons }));
     const first = buildOf();
     await settled(page, first);
+    const twice = asked.filter((url, i) => /\?v=/.test(url) && asked.indexOf(url) !== i);
+    check('keeping the game for offline costs no second download', twice.length === 0, JSON.stringify(asked));
 
     await server.stop();
     await page.reload();
