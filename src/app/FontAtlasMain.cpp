@@ -29,8 +29,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> texts = engine::CollectContentTexts(contentDir);
   for (const std::string& t : engine::GlRenderer::BuiltInTexts()) texts.push_back(t);
   engine::FontAtlasSettings settings;
-  settings.codepoints = engine::DefaultCodepoints();
+  // Only what can be shown: printable ASCII (numbers and captions the code
+  // writes), the box for a missing letter, and every letter of the texts.
+  for (char32_t c = 0x20; c <= 0x7E; ++c) settings.codepoints.push_back(c);
+  settings.codepoints.push_back(0xFFFD);
   for (char32_t c : engine::CollectCodepoints(texts)) settings.codepoints.push_back(c);
+  // Distance fields scale up well: 32 pixels an em draws the 72-pixel
+  // captions as sharp as 48 did, in half the download.
+  settings.pixelSize = 32;
   std::string error;
   auto atlas = engine::FontAtlas::Build(settings, error);
   if (!atlas || !atlas->Save(out, error)) {

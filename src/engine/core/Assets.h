@@ -2,6 +2,7 @@
 // clips and animation clips. They are loaded once per content folder.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +17,25 @@ struct TemplateAsset;
 using TemplateRef = std::shared_ptr<const TemplateAsset>;
 
 // One sound clip: a name from the sound recipes and, where a device plays
-// real sound, its samples (mono, 16-bit).
+// real sound, its samples (mono, 16-bit). Loading a level makes its clips
+// without samples and with a way to make them (render): the samples are
+// made the first time they are needed, so the level's first frame is not
+// spent making every sound it might play.
 struct AudioClipData {
   std::string name;
   float length = 0;  // seconds
   int sampleRate = 44100;
-  std::vector<int16_t> samples;
+  mutable std::vector<int16_t> samples;
+  mutable std::function<std::vector<int16_t>()> render;  // empty once the samples are made
+
+  const std::vector<int16_t>& Samples() const {
+    if (render) {
+      samples = render();
+      render = nullptr;
+    }
+    return samples;
+  }
+  bool Rendered() const { return !render; }
 };
 using AudioClipRef = std::shared_ptr<const AudioClipData>;
 

@@ -214,10 +214,35 @@ AudioClipRef Content::LoadAudioClip(const std::string& name, std::string& error)
     _soundRecipes = ReadJson("sounds.json", error);
     if (!_soundRecipes) return nullptr;
   }
-  auto clip = g_clipMaker(*_soundRecipes, name, _synthesizeSamples, PathOf("sounds.json"), error);
-  if (!clip) return nullptr;
+  // The recipe is checked now; the samples, when a device plays them, are
+  // made later (RenderPendingClip, or the first play).
+  auto measured = g_clipMaker(*_soundRecipes, name, false, PathOf("sounds.json"), error);
+  if (!measured) return nullptr;
+  if (!_synthesizeSamples) {
+    _audioClips[name] = measured;
+    return measured;
+  }
+  auto clip = std::make_shared<AudioClipData>(*measured);
+  clip->render = [recipes = _soundRecipes, name, file = PathOf("sounds.json")] {
+    std::string problem;
+    AudioClipRef full = g_clipMaker(*recipes, name, true, file, problem);
+    return full ? full->samples : std::vector<int16_t>();
+  };
   _audioClips[name] = clip;
+  _pendingClips.push_back(clip);
   return clip;
+}
+
+bool Content::RenderPendingClip() {
+  while (!_pendingClips.empty()) {
+    AudioClipRef clip = _pendingClips.front().lock();
+    _pendingClips.erase(_pendingClips.begin());
+    if (clip && !clip->Rendered()) {
+      clip->Samples();
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace engine

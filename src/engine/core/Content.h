@@ -54,6 +54,10 @@ class Content {
 
   // Whether sound clips carry samples (false on the silent device: only lengths).
   void SetSynthesizeSamples(bool on) { _synthesizeSamples = on; }
+  // Makes the samples of one loaded clip that has none yet; false when
+  // every clip has them. The frame calls it once, so a level's sounds are
+  // made over its first frames instead of all in the one that loads it.
+  bool RenderPendingClip();
 
   // How a sound clip is made from its recipe in sounds.json: the audio
   // service sets it when it registers. Null and an error naming the file and
@@ -81,6 +85,7 @@ class Content {
   std::map<std::string, AnimClipRef> _animClips;
   std::map<std::string, AudioClipRef> _audioClips;
   std::shared_ptr<const nlohmann::json> _soundRecipes;
+  std::vector<std::weak_ptr<const AudioClipData>> _pendingClips;  // in the order they were loaded
   std::map<std::string, MaterialRef> _materials;
 };
 

@@ -64,6 +64,7 @@ std::unique_ptr<World> MakeWorld(WorldConfig config, std::unique_ptr<AudioDevice
   world.AddFrameStep("time", [&world, &ads, &audio](float dt) {
     ads.Update(world.time(), dt);
     audio.Update(dt);
+    world.content().RenderPendingClip();  // a sound a frame, ahead of its first play
   });
   // 2. fixed steps of 0.02 s as game time calls for: Start of new
   //    components, FixedUpdate, the physics step with its contact and

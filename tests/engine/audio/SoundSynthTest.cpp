@@ -14,7 +14,9 @@
 #include <stdexcept>
 
 #include "TestWorld.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipLibrary.h"
+#include "engine/core/Content.h"
 #include "engine/audio/SoundSynth.h"
 
 using namespace engine;
@@ -151,6 +153,37 @@ TEST(ShippedSounds, ClipsAreFoundByNameWithOrWithoutSamples) {
 
   EXPECT_EQ(SynthesizeClipByName(recipes, "kazoo", true, kSoundsFile, error), nullptr);
   EXPECT_NE(error.find(kSoundsFile), std::string::npos) << error;
+  EXPECT_NE(error.find("\"kazoo\""), std::string::npos) << error;
+}
+
+// A level's clips come without samples; they are made a clip a frame, or
+// at once when one is played first, and come out as the synthesiser makes
+// them. A silent device never gets any.
+TEST(ShippedSounds, LoadedClipsGetTheirSamplesLater) {
+  RegisterAudio();
+  Content content(FEAST_CONTENT_DIR);
+  content.SetSynthesizeSamples(true);
+  std::string error;
+  AudioClipRef ding = content.LoadAudioClip("star_ding", error);
+  AudioClipRef happy = content.LoadAudioClip("happy", error);
+  ASSERT_TRUE(ding && happy) << error;
+  EXPECT_FALSE(ding->Rendered());
+  EXPECT_FALSE(happy->Rendered());
+  EXPECT_EQ(ding->length, ShippedClip("star_ding").length);
+
+  EXPECT_EQ(happy->Samples(), ShippedClip("happy").samples);  // played before its turn
+  EXPECT_TRUE(content.RenderPendingClip());                   // the ding's turn
+  EXPECT_TRUE(ding->Rendered());
+  EXPECT_EQ(ding->samples, ShippedClip("star_ding").samples);
+  EXPECT_FALSE(content.RenderPendingClip());  // the happy one was made already
+  EXPECT_EQ(content.LoadAudioClip("star_ding", error), ding);
+
+  Content silent(FEAST_CONTENT_DIR);
+  AudioClipRef quiet = silent.LoadAudioClip("star_ding", error);
+  ASSERT_TRUE(quiet) << error;
+  EXPECT_TRUE(quiet->Samples().empty());
+  EXPECT_FALSE(silent.RenderPendingClip());
+  EXPECT_EQ(content.LoadAudioClip("kazoo", error), nullptr);
   EXPECT_NE(error.find("\"kazoo\""), std::string::npos) << error;
 }
 

@@ -69,13 +69,14 @@ ALuint OpenALAudioDevice::SourceOf(VoiceId voice) const {
 }
 
 ALuint OpenALAudioDevice::BufferFor(const AudioClipData& clip) {
-  if (clip.samples.empty()) return 0;
   if (auto it = _buffers.find(clip.name); it != _buffers.end()) return it->second;
+  const std::vector<int16_t>& samples = clip.Samples();  // made now if the frames have not yet
+  if (samples.empty()) return 0;
   ALuint buffer = 0;
   alGetError();
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR) return 0;
-  alBufferData(buffer, AL_FORMAT_MONO16, clip.samples.data(), ALsizei(clip.samples.size() * sizeof(int16_t)),
+  alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), ALsizei(samples.size() * sizeof(int16_t)),
                ALsizei(clip.sampleRate));
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &buffer);
