@@ -551,6 +551,36 @@ TEST_F(CookingChat, PickingSometimesNamesAnIngredientInsteadOfAChatLine) {
   EXPECT_TRUE(test::SameColor(named->text->color, Color(0, 0, 0, 1)));
 }
 
+// The request timer starts with the chat when choosing starts, as it does in
+// every level, and runs out five seconds later in the middle of choosing.
+// No request is open then, so its judgement changes nothing a player sees:
+// no viewer or mood change, no grumpy chat, no angry streamer, no request
+// card, and it does not start another timer. The meal's own timer starts
+// with the meal.
+TEST_F(CookingChat, TheRequestTimerOfThePhasesBeforeTheMealRunsOutUnseen) {
+  cooking->startChoose = true;
+  cooking->SetState(game::CookingState::INGREDIENTS);
+  level->feed->Play(true);
+  const int viewers = level->viewers->viewerCount;
+  const float bar = level->bar->Value();
+  level->w->StepSeconds(5.3);
+  EXPECT_EQ(test::TestWorld::CountLog("CHECK COMMENT"), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("select food:  food: " + level->feed->stillNotSelect), 1);
+  EXPECT_EQ(test::TestWorld::CountLog("Still not select"), 0);
+  EXPECT_EQ(level->viewers->viewerCount, viewers);
+  EXPECT_EQ(level->bar->Value(), bar);
+  EXPECT_EQ(level->feed->selectComments, &level->feed->goodComments);
+  EXPECT_FALSE(game::PlayerControllerV2::Instance->anim->GetBool("Angry"));
+  level->w->StepSeconds(10);
+  EXPECT_EQ(test::TestWorld::CountLog("CHECK COMMENT"), 1) << "one timer, and it is not restarted";
+  EXPECT_FALSE(level->feed->isPlay);
+
+  cooking->SetState(game::CookingState::EATING);
+  level->feed->Play(true);
+  level->w->StepSeconds(5.3);
+  EXPECT_EQ(test::TestWorld::CountLog("Still not select"), 1) << "the meal asks, and waits five seconds";
+}
+
 TEST_F(CookingChat, AsksForTheCookedFoodsOnceEatingStarts) {
   cooking->startChoose = true;
   level->w->StepSeconds(2);
