@@ -134,6 +134,10 @@ def write_variant_anims(content_root):
 
 # ------------------------------------------------------------ the food panel
 
+LOCK_DIM = [0.1, 0.08, 0.2, 0.72]
+LOCK_DIM_ON_WHITE = [round(c * LOCK_DIM[3] + (1 - LOCK_DIM[3]), 4) for c in LOCK_DIM[:3]] + [1]
+
+
 def food_button(name, kind, x, y):
     ms = _ms()
     path = PANEL + "/" + name
@@ -144,8 +148,12 @@ def food_button(name, kind, x, y):
     ], [
         ms.obj("Icon", [ms.text(ICONS[kind], (200, 90), 64)], position=(0, -18, 0)),
         ms.obj("Name", [ms.text(kind, (200, 40), 26, "#3A2A6A", bold=True)], position=(0, 50, 0)),
-        ms.obj("Lock", [ms.image((210, 150), [0.1, 0.08, 0.2, 0.72], radius=22)], [
+        # The lock dims the food's picture, which shows through, but hides
+        # its name: the LOCKED caption sits on a band of the dimmed white
+        # made opaque, or the longer names would show at its ends.
+        ms.obj("Lock", [ms.image((210, 150), LOCK_DIM, radius=22)], [
             ms.obj("Padlock", [ms.text("🔒", (120, 90), 60)], position=(0, -12, 0)),
+            ms.obj("Band", [ms.image((176, 38), LOCK_DIM_ON_WHITE, radius=8)], position=(0, 50, 0)),
             ms.obj("Text", [ms.text("LOCKED", (200, 40), 26, "#FFD23F", bold=True)], position=(0, 50, 0)),
         ], active=False),
     ], position=(x, y, 0))

@@ -13,7 +13,10 @@
 #include "TestWorld.h"
 #include "app/Bots.h"
 #include "app/Simulator.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/TextLayout.h"
 #include "engine/tween/TweenService.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Button.h"
 #include "game/audience/CommentsController.h"
 #include "game/eater/PlayerControllerV2.h"
@@ -131,6 +134,42 @@ TEST_F(FoodPanel, ABadFoodDropsOnePieceAndLocksOnlyItsButton) {
   EXPECT_EQ(Copies("Chili").size(), 1u);
   Press("Burger");
   EXPECT_EQ(Copies("Burger").size(), size_t(scroll->instantiateCount));
+}
+
+// Once a button is locked its lock covers the food's name: the letters of
+// every name, as the game's font draws them, lie under an opaque part of
+// the lock (the picture may show through the dimmed rest), so no end of a
+// long name shows beside LOCKED.
+TEST_F(FoodPanel, ALockedButtonHidesItsFoodsName) {
+  std::vector<std::string> texts;
+  for (auto* t : w->FindObjectsOfType<engine::Text>(true)) texts.push_back(t->text);
+  FontAtlasSettings settings;
+  settings.codepoints = DefaultCodepoints();
+  for (char32_t c : CollectCodepoints(texts)) settings.codepoints.push_back(c);
+  std::string error;
+  std::unique_ptr<FontAtlas> font = FontAtlas::Build(settings, error);
+  ASSERT_NE(font, nullptr) << error;
+  ASSERT_FALSE(scroll->buttons.empty());
+  for (const auto& b : scroll->buttons) {
+    Transform* name = b->transform().Find("Name");
+    Transform* lock = b->transform().Find("Lock");
+    ASSERT_TRUE(name && lock);
+    const Text* label = name->gameObject().GetComponent<Text>();
+    TextSettings ts;
+    ts.fontSize = label->fontSize;
+    ts.box = label->size;
+    ts.bold = label->bold;
+    const Vec2 half = MeasureText(*font, label->text, ts) * 0.5f;
+    const Vec2 at(name->position());
+    bool covered = false;
+    for (auto* cover : lock->gameObject().GetComponentsInChildren<Image>(true)) {
+      const Vec2 c(cover->transform().position()), coverHalf = cover->size * 0.5f;
+      covered = covered || (cover->color.a >= 0.999f && at.x - half.x >= c.x - coverHalf.x &&
+                            at.x + half.x <= c.x + coverHalf.x && at.y - half.y >= c.y - coverHalf.y &&
+                            at.y + half.y <= c.y + coverHalf.y);
+    }
+    EXPECT_TRUE(covered) << "the lock leaves \"" << label->text << "\" (" << 2 * half.x << " px wide) showing";
+  }
 }
 
 TEST_F(FoodPanel, CheckScrollBarCountsTheFirstOpenQuotaAndClosesWhenAllAreMet) {
