@@ -11,6 +11,7 @@
 
 #include "app/Fingerprint.h"
 #include "engine/core/ClassInfo.h"
+#include "engine/tween/TweenService.h"
 #include "engine/core/Log.h"
 #include "engine/frame/Frame.h"
 #include "game/GameComponents.h"
@@ -177,6 +178,13 @@ void App::Frame(float dt, const engine::PointerState& player) { Advance(dt, Inpu
 
 void App::Advance(float dt, const engine::PointerState& p) {
   _world->Step(dt, p);
+  if (_options.counts) {
+    const engine::World::Census now = _world->TakeCensus();
+    _peaks.objects = std::max(_peaks.objects, now.objects);
+    _peaks.routines = std::max(_peaks.routines, now.routines);
+    _peaks.calls = std::max(_peaks.calls, now.calls);
+    _peaks.tweens = std::max(_peaks.tweens, size_t(_world->tweens().ActiveTweenCount()));
+  }
   while (_nextCall < _options.calls.size() && _options.calls[_nextCall].time <= _world->time() + kSlack) {
     const TimedCall& call = _options.calls[_nextCall++];
     const engine::ClassInfoBase* info = engine::ComponentRegistry::Find(call.className);
@@ -253,6 +261,9 @@ SimResult App::Result() const {
 std::string App::Report() {
   std::string report = Result().Line();
   if (_options.hash) report += "\nhash: " + FingerprintText(*_world);
+  if (_options.counts)
+    report += "\ncounts: objects=" + std::to_string(_peaks.objects) + " tweens=" + std::to_string(_peaks.tweens) +
+              " routines=" + std::to_string(_peaks.routines) + " calls=" + std::to_string(_peaks.calls);
   return report;
 }
 

@@ -58,6 +58,7 @@ struct SimOptions {
   bool check = false;
   std::string compose;  // --compose FILE: print the scene a level file makes
   bool hash = false;  // the report ends with the fingerprint of the run
+  bool counts = false;  // the report ends with the most objects, tweens, routines and calls held at once
   bool help = false;
 };
 
@@ -131,6 +132,11 @@ class App {
   std::string Report();
 
   engine::World& world() { return *_world; }
+  // The most the run held at once (with the counts option).
+  struct Peaks {
+    size_t objects = 0, tweens = 0, routines = 0, calls = 0;
+  };
+  const Peaks& peaks() const { return _peaks; }
   const SimOptions& options() const { return _options; }
 
  private:
@@ -144,6 +150,7 @@ class App {
   size_t _nextView = 0;
   std::unique_ptr<Bot> _bot;
   double _resultUpAt = -1;
+  Peaks _peaks;
   // The scripted finger: the next step of its script, whether it is down,
   // and the last point it went down or moved to, with that step's time.
   size_t _nextTouch = 0;

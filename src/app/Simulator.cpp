@@ -79,6 +79,8 @@ std::string SimOptionsHelp(bool window) {
       "  --log                    print the game's log, each line with its game time\n"
       "  --hash                   end with the fingerprint of the run (a hash of every\n"
       "                           object, transform, field and the random generator)\n"
+      "  --counts                 end with the most objects, tweens, routines and\n"
+      "                           scheduled calls the run held at once\n"
       "  --check                  load every scene of the build, report every problem\n"
       "  --compose FILE           print the scene a level file of the content makes\n"
       "  --help                   print this help\n";
@@ -156,6 +158,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
       o.log = true;
     } else if (a == "--check") {
       o.check = true;
+    } else if (a == "--counts") {
+      o.counts = true;
     } else if (a == "--hash") {
       o.hash = true;
     } else if (a == "--scene" || a == "--seed" || a == "--frames") {

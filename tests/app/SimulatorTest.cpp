@@ -1,6 +1,8 @@
 // The headless simulator's command line and its result line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -106,6 +108,22 @@ TEST(Simulator, BadArgumentsGetUsageAndCodeTwo) {
   EXPECT_NE(r.err.find("GameManager has no operation \"Fly\""), std::string::npos) << r.err;
   r = Sim({"--dt", "1e-300"});
   EXPECT_NE(r.err.find("--dt takes a number of seconds from 0.0001 to 1, not \"1e-300\""), std::string::npos) << r.err;
+}
+
+// The counts of a run are its peaks: a level holds its objects, tweens run
+// while the chat scrolls, the feed's request timer is a routine.
+TEST(Simulator, CountsGiveTheMostTheRunHeldAtOnce) {
+  SimRun r = Sim({"--scene", "1", "--bot", "good", "--counts"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  unsigned objects = 0, tweens = 0, routines = 0, calls = 0;
+  ASSERT_EQ(std::sscanf(r.Last().c_str(), "counts: objects=%u tweens=%u routines=%u calls=%u", &objects, &tweens,
+                        &routines, &calls),
+            4)
+      << r.Last();
+  EXPECT_GT(objects, 100u);
+  EXPECT_GT(tweens, 0u);
+  EXPECT_GT(routines, 0u);
+  EXPECT_GT(calls, 0u);
 }
 
 // A frame count far beyond the level still ends a bot's run 4 s after the

@@ -75,6 +75,19 @@ void World::Step(float dt, const PointerState& pointer) {
   for (size_t i = 0; i < _frameSteps.size(); ++i) _frameSteps[i].run(dt);
 }
 
+World::Census World::TakeCensus() const {
+  Census census;
+  for (const Scene* scene : {_active.get(), _persistent.get(), _pendingAsyncScene.get()})
+    if (scene)
+      for (const auto& go : scene->objects())
+        if (go && !go->IsDestroying()) ++census.objects;
+  for (const auto& r : _routines)
+    if (r.handle && !r.stopped) ++census.routines;
+  for (const auto& i : _invokes)
+    if (!i.cancelled) ++census.calls;
+  return census;
+}
+
 bool World::NextFixedStep() {
   if (_fixedTime + kFixedStep > _time + kTimeSlack) return false;
   _fixedTime += kFixedStep;

@@ -94,6 +94,13 @@ class World {
   // Destructions that fell due, then the scene change asked for.
   void EndFrame();
 
+  // What the world holds at this moment (a long run checks they stay
+  // bounded): live objects of every scene, running routines, pending calls.
+  struct Census {
+    size_t objects = 0, routines = 0, calls = 0;
+  };
+  Census TakeCensus() const;
+
   // ---- scenes ----
   Content& content() { return *_content; }
   int SceneCount() const { return _content->SceneCount(); }
