@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -137,9 +138,13 @@ FileRead ReadSmallFile(const std::string& path, size_t maxBytes, std::string& te
   }
   // Read at most one byte past the limit: a file that grows while it is
   // read is refused, not read without end.
-  text.resize(maxBytes + 1);
+  text.resize(size_t(st.st_size) + 1);
   size_t got = 0;
-  while (got < text.size()) {
+  while (true) {
+    if (got == text.size()) {
+      if (text.size() > maxBytes) break;
+      text.resize(std::min(maxBytes + 1, text.size() * 2));
+    }
     ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
