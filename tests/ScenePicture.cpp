@@ -50,7 +50,7 @@ ScenePicture::ScenePicture(engine::World& world, const OwnerOf& ownerOf, float s
       _height(int(engine::kScreenHeight * scale)),
       _nearness(size_t(_width * _height), 0.0f),
       _front(size_t(_width * _height), -1) {
-  engine::Camera* camera = world.mainCamera();
+  engine::Camera* camera = engine::Camera::Main(world);
   if (!camera) return;
   WorldShape shape;
   for (engine::Component* c : world.components()) {
@@ -130,7 +130,7 @@ int ScenePicture::SeenAt(float x, float y) const {
 
 ScreenExtent ScreenExtentOf(engine::World& world, const engine::Transform& root) {
   ScreenExtent e;
-  engine::Camera* camera = world.mainCamera();
+  engine::Camera* camera = engine::Camera::Main(world);
   if (!camera) return e;
   WorldShape shape;
   for (auto* mr : root.gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {

@@ -124,7 +124,7 @@ class CookingBot : public Bot {
   // them (a piece just cut is cut again only by the next stroke). The knife
   // aims 0.35 beyond the finger, so the finger stays nearer.
   bool Cut(World& world, game::CookingManager& cm, PointerState& p) {
-    engine::Camera* cam = world.mainCamera();
+    engine::Camera* cam = engine::Camera::Main(world);
     if (!cam || !cm._tableTransformPoint) return Let(p);
     double t = world.time();
     double inStroke = std::fmod(t, 0.5);

@@ -245,7 +245,7 @@ ScreenView ScreenView::Look(World& world) {
 
   // The 3D scene: foods (a player presses the middle of one, where its
   // collider is), the shelf's foods, the tools.
-  if (engine::Camera* cam = world.mainCamera()) {
+  if (engine::Camera* cam = engine::Camera::Main(world)) {
     std::vector<Seen> shelf;
     for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
       auto* collider = f->GetComponent<engine::Collider>();

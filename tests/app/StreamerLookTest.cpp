@@ -234,7 +234,7 @@ TEST_F(TableLayout, EveryFoodIsSeenWholeEnoughAndItsMiddleTakesTheTap) {
       return -1;
     };
     const test::ScenePicture picture(**w, ownerOf);
-    Camera* camera = (*w)->mainCamera();
+    Camera* camera = engine::Camera::Main(**w);
     ASSERT_NE(camera, nullptr);
     for (size_t i = 0; i < foods.size(); ++i) {
       const game::TargetFood& food = *foods[i];

@@ -18,6 +18,11 @@ const CallInfo* ClassInfoBase::FindCall(const std::string& n) const {
   return nullptr;
 }
 
+int NextClassId() {
+  static int next = 0;
+  return next++;
+}
+
 namespace {
 std::map<std::string, const ClassInfoBase*>& Classes() {
   static std::map<std::string, const ClassInfoBase*> classes;
@@ -46,7 +51,7 @@ void CallBinding::Invoke() const {
   }
   const ClassInfoBase* info = ComponentRegistry::Find(className);
   for (const auto& c : go->components())
-    if (info && info->isInstance(*c) && !c->IsDestroying()) {
+    if (info && c->Info().IsA(*info) && !c->IsDestroying()) {
       c->SendCall(operation);
       return;
     }

@@ -92,15 +92,27 @@ enum FramePhase : unsigned {
 class ClassInfoBase {
  public:
   std::string name;
+  // A small number of its own, dense from 0 in the order the descriptions
+  // were built: the world keeps a list of components per class by it.
+  int id = -1;
+  // The described class it derives from (DerivesFrom or Inherit), or none.
+  const ClassInfoBase* base = nullptr;
   unsigned phases = kEveryPhase;  // the FramePhase bits of the calls the class overrides
   std::function<std::unique_ptr<Component>()> create;  // empty for classes made only by code
   std::vector<FieldInfo> fields;
   std::vector<CallInfo> calls;
   // Extra checks of a loaded component (the scene checker runs them).
   std::function<void(const Component&, CheckReport&)> check;
-  // Does a component belong to this class (or a class derived from it)?
+  // The language's own answer to "is this component one of mine?", slow;
+  // only the check that every class names its base uses it.
   std::function<bool(const Component&)> isInstance;
 
+  // Is this class `other` or derived from it?
+  bool IsA(const ClassInfoBase& other) const {
+    for (const ClassInfoBase* c = this; c; c = c->base)
+      if (c == &other) return true;
+    return false;
+  }
   const FieldInfo* FindField(const std::string& n) const;
   const CallInfo* FindCall(const std::string& n) const;
 };
@@ -195,10 +207,19 @@ class ClassInfo : public ClassInfoBase {
     check = [fn](const Component& c, CheckReport& r) { fn(static_cast<const T&>(c), r); };
     return *this;
   }
+  // Names the described class T derives from, so that looking for a Base
+  // finds a T. Every class with a described base says so (this or Inherit).
+  template <class Base>
+    requires(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>)
+  ClassInfo& DerivesFrom() {
+    base = &InfoOf<Base>();
+    return *this;
+  }
   // Takes over the fields and calls of a base class described the same way.
   template <class Base>
   ClassInfo& Inherit() {
-    const ClassInfoBase& b = InfoOf<Base>();
+    DerivesFrom<Base>();
+    const ClassInfoBase& b = *base;
     fields.insert(fields.end(), b.fields.begin(), b.fields.end());
     calls.insert(calls.end(), b.calls.begin(), b.calls.end());
     return *this;
@@ -234,6 +255,8 @@ unsigned FramePhasesOf() {
   return phases;
 }
 
+int NextClassId();
+
 // Every class's description is built once, on first use, from its static
 // Describe(ClassInfo<T>&) when it has one.
 template <class T>
@@ -241,11 +264,15 @@ const ClassInfoBase& InfoOf() {
   static const ClassInfo<T> info = [] {
     ClassInfo<T> c;
     c.name = T::kClassName;
+    c.id = NextClassId();
     c.phases = FramePhasesOf<T>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       c.create = [] { return std::unique_ptr<Component>(new T()); };
     c.isInstance = [](const Component& comp) { return dynamic_cast<const T*>(&comp) != nullptr; };
     if constexpr (requires(ClassInfo<T>& ci) { T::Describe(ci); }) T::Describe(c);
+    else
+      static_assert(!requires { &T::Describe; },
+                    "a class derived from a described one describes itself and names its base (DerivesFrom)");
     return c;
   }();
   return info;
@@ -262,5 +289,57 @@ class ComponentRegistry {
   static const ClassInfoBase* Find(const std::string& name);
   static std::vector<const ClassInfoBase*> All();
 };
+
+// ---- looking components up by class ----
+// A component is a T when its class is T's or derives from it; the class
+// descriptions answer that without asking the language.
+
+template <class T>
+bool IsComponentOf(const Component& c) {
+  if constexpr (std::is_same_v<T, Component>) return true;
+  else return c.Info().IsA(InfoOf<T>());
+}
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = owned.get();
+  AddComponentOwned(std::move(owned), &InfoOf<T>());
+  return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : _components)
+    if (IsComponentOf<T>(*c)) return static_cast<T*>(c.get());
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : _components)
+    if (IsComponentOf<T>(*c)) out.push_back(static_cast<T*>(c.get()));
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (Transform* child : _transform->children())
+    if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy()) return out;
+  for (T* t : GetComponents<T>()) out.push_back(t);
+  for (Transform* child : _transform->children())
+    for (T* t : child->gameObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  return out;
+}
 
 }  // namespace engine

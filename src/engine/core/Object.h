@@ -196,6 +196,10 @@ class Component : public Object {
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
   uint64_t _order = 0;          // when the world took it in: the frame walks components in this order
+
+ public:
+  // When the world took it in: earlier components come first in every walk.
+  uint64_t CreationOrder() const { return _order; }
 };
 
 // Position, rotation and scale, local to the parent, and the hierarchy.
@@ -244,52 +248,9 @@ class Transform : public Component {
   std::vector<Transform*> _children;
 };
 
-// ---- templates ----
-
+// The description of class T (engine/core/ClassInfo.h). The templates above
+// are defined there too, beside the descriptions they look components up by.
 template <class T>
 const ClassInfoBase& InfoOf();
-
-template <class T, class... Args>
-T* GameObject::AddComponent(Args&&... args) {
-  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-  T* raw = owned.get();
-  owned->_info = &InfoOf<T>();
-  AddComponentOwned(std::move(owned));
-  return raw;
-}
-
-template <class T>
-T* GameObject::GetComponent() const {
-  for (const auto& c : _components)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
-}
-
-template <class T>
-std::vector<T*> GameObject::GetComponents() const {
-  std::vector<T*> out;
-  for (const auto& c : _components)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-  return out;
-}
-
-template <class T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const {
-  if (!includeInactive && !activeInHierarchy()) return nullptr;
-  if (T* t = GetComponent<T>()) return t;
-  for (Transform* child : _transform->children())
-    if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
-  return nullptr;
-}
-
-template <class T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
-  std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy()) return out;
-  for (T* t : GetComponents<T>()) out.push_back(t);
-  for (Transform* child : _transform->children())
-    for (T* t : child->gameObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
-  return out;
-}
 
 }  // namespace engine

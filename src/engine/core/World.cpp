@@ -161,9 +161,13 @@ void World::MarkAwoken(Component& c) {
 
 void World::Unlist(Component* c) {
   std::replace(_components.begin(), _components.end(), c, static_cast<Component*>(nullptr));
-  const unsigned phases = c->_info ? c->_info->phases : kEveryPhase;
+  const unsigned phases = c->_info->phases;
   for (size_t i = 0; i < _phaseLists.size(); ++i)
     if (phases & (1u << i)) std::replace(_phaseLists[i].begin(), _phaseLists[i].end(), c, static_cast<Component*>(nullptr));
+  for (const ClassInfoBase* info = c->_info; info; info = info->base) {
+    auto& list = _classLists[size_t(info->id)];
+    std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
+  }
   _listsHaveGaps = true;
   if (c->_awoken && !c->_started) {
     auto it = std::find(_starting.begin(), _starting.end(), c);
@@ -180,6 +184,12 @@ void World::CompactLists() {
   auto sweep = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
   sweep(_components);
   for (auto& list : _phaseLists) sweep(list);
+  for (auto& list : _classLists) sweep(list);
+}
+
+const std::vector<Component*>& World::ComponentsOf(const ClassInfoBase& info) const {
+  static const std::vector<Component*> none;
+  return size_t(info.id) < _classLists.size() ? _classLists[size_t(info.id)] : none;
 }
 
 // ---------------------------------------------------------------- calls by name
@@ -292,9 +302,13 @@ void World::RunRoutines() {
 void World::RegisterComponent(Component* c) {
   c->_order = _nextOrder++;
   _components.push_back(c);
-  const unsigned phases = c->_info ? c->_info->phases : kEveryPhase;
+  const unsigned phases = c->_info->phases;
   for (size_t i = 0; i < _phaseLists.size(); ++i)
     if (phases & (1u << i)) _phaseLists[i].push_back(c);
+  for (const ClassInfoBase* info = c->_info; info; info = info->base) {
+    if (size_t(info->id) >= _classLists.size()) _classLists.resize(size_t(info->id) + 1);
+    _classLists[size_t(info->id)].push_back(c);
+  }
 }
 
 void World::AttachObject(std::unique_ptr<GameObject> go, Scene& scene) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Content.h"
 #include "engine/core/Object.h"
 #include "engine/core/Platform.h"
@@ -134,6 +135,10 @@ class World {
   GameObject* FindWithTag(const std::string& tag) const;
   // All live components, in creation order.
   const std::vector<Component*>& components() const { return _components; }
+  // The live components of a class and of the classes derived from it, in
+  // creation order. A destroyed one may leave a null until the next sweep;
+  // those marked for destruction are still there.
+  const std::vector<Component*>& ComponentsOf(const ClassInfoBase& info) const;
 
   // ---- services ----
   TweenService& tweens() { return *_services.tweens; }
@@ -143,10 +148,6 @@ class World {
   Store& store() { return *_store; }
   Platform& platform() { return *_platform; }
   const std::string& dataDir() const { return _dataDir; }
-  // The enabled camera tagged "MainCamera" (C: the camera class, known
-  // where the caller includes it).
-  template <class C = Camera>
-  C* mainCamera() const;
   void SetServices(const WorldServices& services) { _services = services; }
   // Keeps a service alive as long as the world: services end after every
   // object, the last kept first.
@@ -223,6 +224,9 @@ class World {
   // order the world took them in. A destroyed one leaves a null, swept out
   // between walks; a walk visits only what was listed when it began.
   std::array<std::vector<Component*>, 4> _phaseLists;
+  // The components of each class and its descendants, by class id, kept
+  // like the phase lists.
+  std::vector<std::vector<Component*>> _classLists;
   std::vector<Component*> _starting;  // sorted by order, no nulls
   bool _startingWalk = false;         // a pass of RunStarts is under way
   size_t _startingCursor = 0;
@@ -246,28 +250,19 @@ class World {
   Routine::Handle _runningRoutine;  // the routine whose step is running now
 };
 
-template <class C>
-C* World::mainCamera() const {
-  for (Component* c : _components)
-    if (auto* cam = dynamic_cast<C*>(c))
-      if (cam->isActiveAndEnabled() && cam->gameObject().CompareTag("MainCamera")) return cam;
-  return nullptr;
-}
-
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-  for (Component* c : _components)
-    if (auto* t = dynamic_cast<T*>(c))
-      if (!c->IsDestroying() && (includeInactive || c->gameObject().activeInHierarchy())) return t;
+  for (Component* c : ComponentsOf(InfoOf<T>()))
+    if (c && !c->IsDestroying() && (includeInactive || c->gameObject().activeInHierarchy())) return static_cast<T*>(c);
   return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (Component* c : _components)
-    if (auto* t = dynamic_cast<T*>(c))
-      if (!c->IsDestroying() && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(t);
+  for (Component* c : ComponentsOf(InfoOf<T>()))
+    if (c && !c->IsDestroying() && (includeInactive || c->gameObject().activeInHierarchy()))
+      out.push_back(static_cast<T*>(c));
   return out;
 }
 

@@ -17,7 +17,7 @@ namespace {
 // A press that no on-screen control took: the collider under the pointer,
 // seen through the main camera, gets the tap (every behaviour of its object).
 void TapCollider(World& world, const Vec2& screenPoint) {
-  Camera* camera = world.mainCamera();
+  Camera* camera = Camera::Main(world);
   if (!camera) return;
   RaycastHit hit;
   if (!world.physics().Raycast(camera->ScreenPointToRay(screenPoint), hit, camera->farClip)) return;

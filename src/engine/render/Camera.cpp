@@ -6,6 +6,12 @@
 
 namespace engine {
 
+Camera* Camera::Main(const World& world) {
+  for (Component* c : world.ComponentsOf(InfoOf<Camera>()))
+    if (c && c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return static_cast<Camera*>(c);
+  return nullptr;
+}
+
 float Camera::aspect() const { return kScreenWidth / kScreenHeight; }
 
 static float TanHalf(float fovDeg) { return std::tan(glm::radians(fovDeg) * 0.5f); }

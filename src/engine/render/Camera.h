@@ -21,6 +21,9 @@ class Camera : public Component {
   float farClip = 100;
   Color background{0.18f, 0.16f, 0.3f, 1};
 
+  // The enabled camera tagged "MainCamera" (the first one taken in), or none.
+  static Camera* Main(const World& world);
+
   float aspect() const;
   Ray ScreenPointToRay(const Vec2& screen) const;
   Vec3 WorldToScreenPoint(const Vec3& world) const;

@@ -302,7 +302,7 @@ engine::Routine CookingManager::FadeOutLater(Ref<engine::CanvasGroup> toFade) {
 
 void CookingManager::ChoosingTap() {
   if (!world().pointer().down) return;
-  engine::Camera* cam = world().mainCamera();
+  engine::Camera* cam = engine::Camera::Main(world());
   if (!cam) return;
   engine::RaycastHit hit;
   if (!world().physics().Raycast(cam->ScreenPointToRay(world().pointer().position), hit, 10, unsigned(interactLayer)))
@@ -413,7 +413,7 @@ void CookingManager::Prompts() {
 void CookingManager::CondimentTouches() {
   const engine::PointerState& pointer = world().pointer();
   if (!pointer.down && !pointer.up) return;
-  engine::Camera* cam = world().mainCamera();
+  engine::Camera* cam = engine::Camera::Main(world());
   if (!cam) return;
   engine::RaycastHit hit;
   bool hitSomething =

@@ -22,6 +22,7 @@ using engine::Vec3;
 engine::Ref<PlayerControllerV2> PlayerControllerV2::Instance;
 
 void PlayerControllerV2::Describe(engine::ClassInfo<PlayerControllerV2>& c) {
+  c.DerivesFrom<StreamerVariant>();
   c.Field("eatTime", &PlayerControllerV2::eatTime).Field("foodEatCount", &PlayerControllerV2::foodEatCount)
       .Field("interactLayer", &PlayerControllerV2::interactLayer).Field("leftStick", &PlayerControllerV2::leftStick)
       .Field("rightStick", &PlayerControllerV2::rightStick).Field("splatEffect", &PlayerControllerV2::splatEffect)

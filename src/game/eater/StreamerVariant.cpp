@@ -47,7 +47,7 @@ void CheckStreamerVariant(const StreamerVariant& s, engine::CheckReport& r) {
 static AudioManager* Sfx() { return GameManager::Instance ? GameManager::Instance->SFXController() : nullptr; }
 
 void StreamerVariant::FindParts() {
-  cam = world().mainCamera();
+  cam = engine::Camera::Main(world());
   anim = GetComponent<engine::Animator>();
   ik = GetComponent<InverseKinematic>();
   for (engine::Transform* child : transform().children())

@@ -36,7 +36,7 @@ void Condiments::OnTouchExit() {
 
 void Condiments::OnDrag() {
   if (!isDragged) return;
-  engine::Camera* cam = world().mainCamera();
+  engine::Camera* cam = engine::Camera::Main(world());
   if (!cam) return;
   // Layers 0, 1, 3 and 4: the surfaces a bottle can pour over.
   constexpr unsigned kPourSurfaces = 27;

@@ -51,7 +51,7 @@ void CameraTarget::LateUpdate() {
   transform().SetPosition(transform().rotation() * engine::Vec3(p.x, p.y, target->position().z));
 }
 
-void LookAtCamera::Start() { cam = world().mainCamera(); }
+void LookAtCamera::Start() { cam = engine::Camera::Main(world()); }
 
 void LookAtCamera::Update() {
   if (!cam) return;

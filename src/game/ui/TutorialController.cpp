@@ -34,7 +34,7 @@ void TutorialController::Update() {
 // Moves the tutorial so that the finger of the hand, at rest in its clip,
 // touches the middle of the food the open request names, where a tap takes it.
 void TutorialController::PointAtRequestedFood(const CommentsController& feed) {
-  engine::Camera* camera = world().mainCamera();
+  engine::Camera* camera = engine::Camera::Main(world());
   if (!feed.selectFood || !camera) return;
   for (TargetFood* food : world().FindObjectsOfType<TargetFood>()) {
     auto* collider = food->GetComponent<engine::Collider>();

@@ -645,6 +645,7 @@ class RecordingStreamer : public game::PlayerControllerV2 {
  public:
   static constexpr const char* kClassName = "RecordingStreamer";
   static void Describe(ClassInfo<RecordingStreamer>& c) {
+    c.DerivesFrom<game::PlayerControllerV2>();
     for (const CallInfo& call : InfoOf<game::PlayerControllerV2>().calls) {
       std::string name = call.name;
       c.calls.push_back(CallInfo{name, [name](Component&) { g_calls.push_back(name); }});

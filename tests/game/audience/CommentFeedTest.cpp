@@ -463,6 +463,7 @@ TEST(CommentFeed, ABonusLevelChatWaitsForTheFoodPanel) {
 
 class TestCookingManager : public game::CookingManager {
  public:
+  static void Describe(engine::ClassInfo<TestCookingManager>& c) { c.Inherit<game::CookingManager>(); }
   void SetState(game::CookingState s) { _currentCookingState = s; }
 };
 

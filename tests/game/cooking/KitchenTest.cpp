@@ -38,7 +38,7 @@ class Kitchen : public ::testing::Test {
     ASSERT_NE(cm, nullptr);
   }
 
-  Camera& cam() { return *w->mainCamera(); }
+  Camera& cam() { return *engine::Camera::Main(*w); }
   Vec2 ScreenOf(const Vec3& world) { return Vec2(cam().WorldToScreenPoint(world)); }
   static Vec2 ScreenOf(const GameObject& ui) { return Vec2(ui.transform().position()); }
 

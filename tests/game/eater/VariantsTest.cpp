@@ -135,6 +135,7 @@ TEST_F(Simple, ThePlayedLevelEatsEveryFoodAndCompletes) {
 // A cooking level's meal: the cooking manager is in its eating phase.
 class EatingPhase : public game::CookingManager {
  public:
+  static void Describe(engine::ClassInfo<EatingPhase>& c) { c.Inherit<game::CookingManager>(); }
   void Set(game::CookingState s) { _currentCookingState = s; }
 };
 

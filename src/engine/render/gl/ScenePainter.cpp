@@ -522,7 +522,7 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
 }
 
 void ScenePainter::Draw(World& world, int width, int height) {
-  Camera* camera = world.mainCamera();
+  Camera* camera = Camera::Main(world);
   Color background = camera ? camera->background : Color(0.18f, 0.16f, 0.3f, 1);
   glClearColor(background.r, background.g, background.b, 1);
   glClearDepthf(1);
