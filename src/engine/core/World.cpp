@@ -20,6 +20,11 @@ World* g_current = nullptr;
 constexpr double kTimeSlack = 1e-5;
 }  // namespace
 
+size_t NextServiceSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
 World& World::Current() {
   if (!g_current) FailMissingReference("the running world");
   return *g_current;
@@ -51,6 +56,7 @@ World::~World() {
   _frameSteps.clear();  // they may hold on to services
   while (!_kept.empty()) _kept.pop_back();
   _services = {};
+  _serviceSlots.clear();
   g_worlds.erase(std::remove(g_worlds.begin(), g_worlds.end(), this), g_worlds.end());
   g_current = g_worlds.empty() ? nullptr : g_worlds.back();
   if (g_current) Log::SetClock([w = g_current] { return w->time(); });

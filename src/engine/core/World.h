@@ -51,6 +51,14 @@ struct WorldServices {
   Physics* physics = nullptr;
 };
 
+// A small number of its own for each service type, dense from 0.
+size_t NextServiceSlot();
+template <class S>
+size_t ServiceSlot() {
+  static const size_t slot = NextServiceSlot();
+  return slot;
+}
+
 class World {
  public:
   explicit World(WorldConfig config);
@@ -149,6 +157,15 @@ class World {
   Platform& platform() { return *_platform; }
   const std::string& dataDir() const { return _dataDir; }
   void SetServices(const WorldServices& services) { _services = services; }
+  // The services above core, one of each type, in slots the frame fills
+  // (engine/frame/Frame.cpp); core knows none of them by name. Service<S>
+  // stops the game with a clear message when the frame put no S in.
+  template <class S>
+  void Provide(S& service);
+  template <class S>
+  S* FindService() const;
+  template <class S>
+  S& Service() const;
   // Keeps a service alive as long as the world: services end after every
   // object, the last kept first.
   template <class T>
@@ -211,6 +228,7 @@ class World {
   std::string _dataDir;
   std::unique_ptr<Store> _store;
   WorldServices _services;
+  std::vector<void*> _serviceSlots;  // by ServiceSlot<S>()
   std::vector<std::shared_ptr<void>> _kept;  // the services, in the order they were kept
   struct NamedStep {
     std::string name;
@@ -249,6 +267,26 @@ class World {
   int _targetFrameRate = -1;
   Routine::Handle _runningRoutine;  // the routine whose step is running now
 };
+
+template <class S>
+void World::Provide(S& service) {
+  const size_t slot = ServiceSlot<S>();
+  if (slot >= _serviceSlots.size()) _serviceSlots.resize(slot + 1, nullptr);
+  _serviceSlots[slot] = &service;
+}
+
+template <class S>
+S* World::FindService() const {
+  const size_t slot = ServiceSlot<S>();
+  return slot < _serviceSlots.size() ? static_cast<S*>(_serviceSlots[slot]) : nullptr;
+}
+
+template <class S>
+S& World::Service() const {
+  S* s = FindService<S>();
+  if (!s) FailMissingReference(typeid(S).name());
+  return *s;
+}
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {

@@ -4,6 +4,7 @@
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Log.h"
 #include "engine/kits/AdsKit.h"
+#include "engine/kits/VirtualCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -57,6 +58,7 @@ std::unique_ptr<World> MakeWorld(WorldConfig config, std::unique_ptr<AudioDevice
   world.content().SetSynthesizeSamples(audio.IsAudible());
   Physics& physics = world.Keep(std::make_unique<Physics>(world));
   world.SetServices({&tweens, &audio, &ads, &physics});
+  world.Provide(world.Keep(std::make_unique<CameraRigs>()));
 
   // The frame, in this order, on every target (the world has already taken
   // the backend's pointer and moved game time on by the frame's delta):

@@ -1,5 +1,6 @@
 #include "engine/kits/VirtualCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/World.h"
@@ -12,16 +13,26 @@ void VirtualCamera::SnapToTarget() {
   transform().SetRotation(follow->rotation());
 }
 
-bool VirtualCamera::IsLive() const {
-  if (!isActiveAndEnabled()) return false;
-  for (VirtualCamera* other : world().FindObjectsOfType<VirtualCamera>())
-    if (other != this && other->isActiveAndEnabled() && other->priority > priority) return false;
-  for (VirtualCamera* other : world().FindObjectsOfType<VirtualCamera>()) {
-    if (other == this) return true;
-    if (other->isActiveAndEnabled() && other->priority == priority) return false;
-  }
-  return true;
+void CameraRigs::Enabled(VirtualCamera& rig) {
+  auto at = std::upper_bound(_enabled.begin(), _enabled.end(), rig.CreationOrder(),
+                             [](uint64_t order, const VirtualCamera* r) { return order < r->CreationOrder(); });
+  _enabled.insert(at, &rig);
 }
+
+void CameraRigs::Disabled(VirtualCamera& rig) { _enabled.erase(std::remove(_enabled.begin(), _enabled.end(), &rig), _enabled.end()); }
+
+VirtualCamera* CameraRigs::Live() const {
+  // The priority is a plain field the designer sets: read it each time.
+  VirtualCamera* live = nullptr;
+  for (VirtualCamera* rig : _enabled)
+    if (!rig->IsDestroying() && rig->isActiveAndEnabled() && (!live || rig->priority > live->priority)) live = rig;
+  return live;
+}
+
+void VirtualCamera::OnEnable() { world().Service<CameraRigs>().Enabled(*this); }
+void VirtualCamera::OnDisable() { world().Service<CameraRigs>().Disabled(*this); }
+
+bool VirtualCamera::IsLive() const { return isActiveAndEnabled() && world().Service<CameraRigs>().Live() == this; }
 
 void VirtualCamera::LateUpdate() {
   if (follow) {

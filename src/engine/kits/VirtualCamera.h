@@ -4,9 +4,27 @@
 // several enabled, the one of the highest priority leads (the first of them
 // on a tie). Disabled, it leaves the main camera where it is.
 #pragma once
+#include <vector>
+
 #include "engine/core/ClassInfo.h"
 
 namespace engine {
+
+class VirtualCamera;
+
+// The rigs of a world that are enabled on active objects, kept as they are
+// enabled and disabled, in the order the world took them in: the live one
+// is found among these few, never by a search of the whole world.
+class CameraRigs {
+ public:
+  void Enabled(VirtualCamera& rig);
+  void Disabled(VirtualCamera& rig);
+  // The rig of the highest priority (the first of them on a tie), or none.
+  VirtualCamera* Live() const;
+
+ private:
+  std::vector<VirtualCamera*> _enabled;
+};
 
 class VirtualCamera : public Component {
  public:
@@ -26,6 +44,8 @@ class VirtualCamera : public Component {
   void SnapToTarget();
   // Is this the rig the main camera follows now?
   bool IsLive() const;
+  void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 };
 
