@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Log.h"
@@ -169,10 +170,37 @@ std::string Transform::Path() const {
   return p;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
-  return _parent ? _parent->localToWorldMatrix() * m : m;
+namespace {
+uint64_t g_nextPoseVersion = 1;
+template <class V>
+bool SameBits(const V& a, const V& b) {
+  return std::memcmp(&a, &b, sizeof(V)) == 0;
 }
+}  // namespace
+
+const Transform::WorldPose& Transform::Pose() const {
+  const WorldPose* parentPose = _parent ? &_parent->Pose() : nullptr;
+  const uint64_t parentVersion = parentPose ? parentPose->version : 0;
+  WorldPose& p = _pose;
+  if (p.version != 0 && p.parent == _parent && p.parentVersion == parentVersion &&
+      SameBits(p.localPosition, localPosition) && SameBits(p.localRotation, localRotation) &&
+      SameBits(p.localScale, localScale))
+    return p;
+  p.localPosition = localPosition;
+  p.localRotation = localRotation;
+  p.localScale = localScale;
+  p.parent = _parent;
+  p.parentVersion = parentVersion;
+  p.version = g_nextPoseVersion++;
+  Mat4 m = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+  p.matrix = parentPose ? parentPose->matrix * m : m;
+  p.rotation = parentPose ? parentPose->rotation * localRotation : localRotation;
+  p.scale = parentPose ? parentPose->scale * localScale : localScale;
+  p.hasInverse = false;
+  return p;
+}
+
+Mat4 Transform::localToWorldMatrix() const { return Pose().matrix; }
 
 Vec3 Transform::position() const { return _parent ? _parent->TransformPoint(localPosition) : localPosition; }
 
@@ -180,18 +208,23 @@ void Transform::SetPosition(const Vec3& world) {
   localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const { return _parent ? _parent->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const { return Pose().rotation; }
 
 void Transform::SetRotation(const Quat& world) {
   localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * world) : world;
 }
 
-Vec3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * localScale : localScale; }
+Vec3 Transform::lossyScale() const { return Pose().scale; }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(Pose().matrix * Vec4(local, 1)); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1));
+  Pose();
+  if (!_pose.hasInverse) {
+    _pose.inverse = glm::inverse(_pose.matrix);
+    _pose.hasInverse = true;
+  }
+  return Vec3(_pose.inverse * Vec4(world, 1));
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {

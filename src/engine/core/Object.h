@@ -244,8 +244,26 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  // The world pose, worked out from the local values and the parent's pose
+  // when one of them has changed since (the local values are plain fields,
+  // so a change shows as different bits, not through a setter). The results
+  // are those of working it out afresh, bit for bit.
+  struct WorldPose {
+    Vec3 localPosition, localScale;
+    Quat localRotation;
+    const Transform* parent = nullptr;
+    uint64_t parentVersion = 0;
+    uint64_t version = 0;  // 0: never worked out
+    Mat4 matrix;
+    Quat rotation;
+    Vec3 scale;
+    bool hasInverse = false;
+    Mat4 inverse;
+  };
+  const WorldPose& Pose() const;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;
+  mutable WorldPose _pose;
 };
 
 // The description of class T (engine/core/ClassInfo.h). The templates above
