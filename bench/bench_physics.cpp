@@ -94,7 +94,7 @@ struct Pan {
   // Three seconds to settle; notes when the last body fell asleep.
   void Settle() {
     for (int i = 0; i < 150; ++i) {
-      world->physics().Step(World::kFixedStep);
+      world->Service<engine::Physics>().Step(World::kFixedStep);
       if (secondsToSleep < 0 && Awake() == 0) secondsToSleep = float(i + 1) * World::kFixedStep;
     }
   }
@@ -128,7 +128,7 @@ void Run(benchmark::State& state, bool stir) {
       pan.spoon->transform().localPosition = Vec3(0.1f * std::cos(angle), 0.03f, 0.1f * std::sin(angle));
     }
     auto start = std::chrono::steady_clock::now();
-    pan.world->physics().Step(World::kFixedStep);
+    pan.world->Service<engine::Physics>().Step(World::kFixedStep);
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
@@ -147,7 +147,7 @@ BENCHMARK(PanStirred)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitio
 bool WritePile(const char* path) {
   Pan pan;
   std::ofstream out(path);
-  for (Collider* c : pan.world->physics().colliders()) {
+  for (Collider* c : pan.world->Service<engine::Physics>().colliders()) {
     Shape s = c->WorldShape();
     Rigidbody* rb = c->attachedRigidbody();
     const char* kind = s.kind == Shape::Kind::Box ? "box" : s.kind == Shape::Kind::Sphere ? "sphere" : "capsule";

@@ -183,7 +183,7 @@ void App::Advance(float dt, const engine::PointerState& p) {
     _peaks.objects = std::max(_peaks.objects, now.objects);
     _peaks.routines = std::max(_peaks.routines, now.routines);
     _peaks.calls = std::max(_peaks.calls, now.calls);
-    _peaks.tweens = std::max(_peaks.tweens, size_t(_world->tweens().ActiveTweenCount()));
+    _peaks.tweens = std::max(_peaks.tweens, size_t(_world->Service<engine::TweenService>().ActiveTweenCount()));
   }
   while (_nextCall < _options.calls.size() && _options.calls[_nextCall].time <= _world->time() + kSlack) {
     const TimedCall& call = _options.calls[_nextCall++];

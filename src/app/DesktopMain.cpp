@@ -248,7 +248,7 @@ int RunGame(std::vector<std::string> args) {
   // count, a bot) stops there as the simulator's does.
   bool hasEnd = desktop.capturing() || game->HasEnd();
   window->SetPauseHandler([&world](bool paused) {
-    world.audio().SetPaused(paused);
+    world.Service<engine::AudioDevice>().SetPaused(paused);
     Log::Info(paused ? "window: paused (minimised or in the background)" : "window: resumed");
   });
   FoodReporter foods;

@@ -54,7 +54,7 @@ TEST(App, ReachesTheMachineOnlyThroughItsPlatform) {
   auto game = Start(std::move(config));
   ASSERT_NE(game, nullptr);
   while (!game->Finished()) game->Frame(1.0f / 60);
-  EXPECT_TRUE(game->world().ads().advertsEnabled()) << "the key comes from the platform's settings";
+  EXPECT_TRUE(game->world().Service<engine::AdsKit>().advertsEnabled()) << "the key comes from the platform's settings";
   EXPECT_GT(seen.appends, 0) << "analytics lines are appended through the platform";
   game.reset();
   game::KestovaKey::Reload();

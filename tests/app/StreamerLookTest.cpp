@@ -15,6 +15,7 @@
 #include "engine/core/Content.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Picking.h"
 #include "engine/ui/ClipPlayer.h"
 #include "game/cooking/TargetFood.h"
 #include "game/eater/PlayerControllerV2.h"
@@ -249,8 +250,7 @@ TEST_F(TableLayout, EveryFoodIsSeenWholeEnoughAndItsMiddleTakesTheTap) {
       const Vec3 tap = camera->WorldToScreenPoint(food.GetComponent<Collider>()->WorldCenter());
       EXPECT_EQ(picture.SeenAt(tap.x, tap.y), int(i)) << food.name << ": its middle shows something else";
       RaycastHit hit;
-      ASSERT_TRUE((*w)->physics().Raycast(camera->ScreenPointToRay(Vec2(tap.x, tap.y)), hit, 10,
-                                          unsigned(streamer->interactLayer)))
+      ASSERT_TRUE(engine::PickAt(**w, Vec2(tap.x, tap.y), hit, 10, unsigned(streamer->interactLayer)))
           << food.name << ": a tap on its middle hits nothing";
       EXPECT_EQ(&hit.collider->gameObject(), &food.gameObject()) << food.name << ": a tap on its middle takes "
                                                                   << hit.collider->gameObject().name;

@@ -127,7 +127,7 @@ TEST_F(LevelFlow, ALevelCanEndBeforeTheStartTap) {
 TEST_F(LevelFlow, NoTweenOfALevelRunsAfterItsSceneIsUnloaded) {
   Text* caption = ui().levelText.Get();
   int setterCalls = 0;
-  (*w)->tweens().To<float>([] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 5.0f);
+  (*w)->Service<engine::TweenService>().To<float>([] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 5.0f);
   TweenScale(caption->transform(), Vec3(3), 5.0f);
   w->Step();
   EXPECT_GT(setterCalls, 0);

@@ -38,7 +38,7 @@ class Level : public ::testing::Test {
   Timer::Callback Log(const std::string& name, const void* object = nullptr) {
     return {object ? object : this, name, [this, name] { fired.push_back(name); }};
   }
-  const std::vector<PlayedSound>& played() { return dynamic_cast<HeadlessAudioDevice&>((*w)->audio()).played(); }
+  const std::vector<PlayedSound>& played() { return dynamic_cast<HeadlessAudioDevice&>((*w)->Service<engine::AudioDevice>()).played(); }
 
   test::TempDir data;
   std::unique_ptr<test::TestWorld> w;
@@ -310,7 +310,7 @@ TEST(AdvertisingKey, ComesFromTheSettingsAndIsNeverWrittenOut) {
     EXPECT_EQ(game::KestovaKey::SECRET_IOS(), "");
     ASSERT_TRUE(w.Load(0));
     w.Step(5);
-    EXPECT_TRUE(w->ads().advertsEnabled());
+    EXPECT_TRUE(w->Service<engine::AdsKit>().advertsEnabled());
     GameManager::Instance->LevelCompleted();
     w.Step(30);
     for (const auto& l : Log::Captured()) EXPECT_EQ(l.text.find(key), std::string::npos) << l.text;
@@ -326,7 +326,7 @@ TEST(AdvertisingKey, ComesFromTheSettingsAndIsNeverWrittenOut) {
   test::TestWorld w(test::ShippedContent(), data.path);
   ASSERT_TRUE(w.Load(0));
   w.Step(2);
-  EXPECT_FALSE(w->ads().advertsEnabled());
+  EXPECT_FALSE(w->Service<engine::AdsKit>().advertsEnabled());
   EXPECT_EQ(test::TestWorld::CountLog("short-key"), 0);
   EXPECT_EQ(test::TestWorld::CountLog("adverts are off"), 1);
   game::KestovaKey::Reload();

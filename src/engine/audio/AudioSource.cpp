@@ -10,7 +10,7 @@
 namespace engine {
 
 VoiceId AudioSource::Voice() {
-  if (!_voice) _voice = world().audio().CreateVoice();
+  if (!_voice) _voice = world().Service<AudioDevice>().CreateVoice();
   return _voice;
 }
 
@@ -20,15 +20,15 @@ void AudioSource::Awake() {
 
 void AudioSource::OnDestroy() {
   if (_voice) {
-    world().audio().Stop(_voice);
-    world().audio().DestroyVoice(_voice);
+    world().Service<AudioDevice>().Stop(_voice);
+    world().Service<AudioDevice>().DestroyVoice(_voice);
     _voice = 0;
   }
 }
 
 void AudioSource::Play() {
   if (!clip) return;
-  world().audio().Play(Voice(), *clip, volume, loop);
+  world().Service<AudioDevice>().Play(Voice(), *clip, volume, loop);
   _playing = true;
   _startTime = world().time();
   _length = clip->length;
@@ -36,13 +36,13 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale) {
   if (!oneShot) return;
-  world().audio().PlayOneShot(Voice(), *oneShot, volume * volumeScale);
+  world().Service<AudioDevice>().PlayOneShot(Voice(), *oneShot, volume * volumeScale);
 }
 
 void AudioSource::Stop() {
   if (!_playing) return;
   _playing = false;
-  if (_voice && World::HasCurrent()) world().audio().Stop(_voice);
+  if (_voice && World::HasCurrent()) world().Service<AudioDevice>().Stop(_voice);
 }
 
 bool AudioSource::isPlaying() const {
@@ -53,12 +53,12 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::SetVolume(float v) {
   volume = v;
-  if (_voice) world().audio().SetVolume(_voice, v);
+  if (_voice) world().Service<AudioDevice>().SetVolume(_voice, v);
 }
 
 void AudioSource::SetLoop(bool on) {
   loop = on;
-  if (_voice) world().audio().SetLoop(_voice, on);
+  if (_voice) world().Service<AudioDevice>().SetLoop(_voice, on);
   // A source that stops looping keeps playing to the end of the clip's pass.
   if (!on && _playing && _length > 0) {
     double elapsed = world().time() - _startTime;

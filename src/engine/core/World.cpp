@@ -55,7 +55,6 @@ World::~World() {
   _routines.clear();
   _frameSteps.clear();  // they may hold on to services
   while (!_kept.empty()) _kept.pop_back();
-  _services = {};
   _serviceSlots.clear();
   g_worlds.erase(std::remove(g_worlds.begin(), g_worlds.end(), this), g_worlds.end());
   g_current = g_worlds.empty() ? nullptr : g_worlds.back();

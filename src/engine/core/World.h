@@ -1,8 +1,9 @@
 // The running game at its ground floor: content, scenes, objects and their
 // components, game time, calls by name, timed routines and the store. The
-// services above it (tweens, sound, physics, the adverts kit) are made and
-// put into the frame by engine/frame/Frame.h, which also spells out the
-// frame's order; a world without them is only for the core's own tests.
+// services above it (tweens, sound, physics, the adverts kit, the camera
+// rigs) are made by engine/frame/Frame.cpp, which puts each in its typed
+// slot (Provide) and spells out the frame's order; core names none of them.
+// A world without them is only for the core's own tests.
 #pragma once
 #include <array>
 #include <functional>
@@ -20,12 +21,6 @@
 
 namespace engine {
 
-class TweenService;
-class AudioDevice;
-class AdsKit;
-class Physics;
-class Camera;
-
 struct PointerState {
   bool down = false;  // pressed this frame
   bool up = false;    // released this frame
@@ -41,14 +36,6 @@ struct WorldConfig {
   std::string dataDir;     // store and analytics file; empty = memory only
   uint64_t seed = 1;
   std::unique_ptr<Platform> platform;  // empty = a plain machine
-};
-
-// The services the frame installs; the world hands them out.
-struct WorldServices {
-  TweenService* tweens = nullptr;
-  AudioDevice* audio = nullptr;
-  AdsKit* ads = nullptr;
-  Physics* physics = nullptr;
 };
 
 // A small number of its own for each service type, dense from 0.
@@ -149,14 +136,9 @@ class World {
   const std::vector<Component*>& ComponentsOf(const ClassInfoBase& info) const;
 
   // ---- services ----
-  TweenService& tweens() { return *_services.tweens; }
-  AudioDevice& audio() { return *_services.audio; }
-  AdsKit& ads() { return *_services.ads; }
-  Physics& physics() { return *_services.physics; }
   Store& store() { return *_store; }
   Platform& platform() { return *_platform; }
   const std::string& dataDir() const { return _dataDir; }
-  void SetServices(const WorldServices& services) { _services = services; }
   // The services above core, one of each type, in slots the frame fills
   // (engine/frame/Frame.cpp); core knows none of them by name. Service<S>
   // stops the game with a clear message when the frame put no S in.
@@ -227,7 +209,6 @@ class World {
   std::unique_ptr<Content> _content;
   std::string _dataDir;
   std::unique_ptr<Store> _store;
-  WorldServices _services;
   std::vector<void*> _serviceSlots;  // by ServiceSlot<S>()
   std::vector<std::shared_ptr<void>> _kept;  // the services, in the order they were kept
   struct NamedStep {

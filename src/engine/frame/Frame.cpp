@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenService.h"
 #include "engine/ui/UiInput.h"
+#include "engine/render/Picking.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ void TapCollider(World& world, const Vec2& screenPoint) {
   Camera* camera = Camera::Main(world);
   if (!camera) return;
   RaycastHit hit;
-  if (!world.physics().Raycast(camera->ScreenPointToRay(screenPoint), hit, camera->farClip)) return;
+  if (!PickAt(world, screenPoint, hit, camera->farClip)) return;
   std::vector<Component*> behaviours;
   for (auto& c : hit.collider->gameObject().components()) behaviours.push_back(c.get());
   for (Component* c : behaviours)
@@ -33,8 +34,8 @@ void TapCollider(World& world, const Vec2& screenPoint) {
 void HandlePointer(World& world) {
   const PointerState& pointer = world.pointer();
   if (pointer.down) {
-    if (world.ads().interstitialShowing()) {
-      world.ads().Tap();
+    if (world.Service<AdsKit>().interstitialShowing()) {
+      world.Service<AdsKit>().Tap();
       return;
     }
     if (UiInput::PointerDown(world, pointer.position)) return;
@@ -57,7 +58,10 @@ std::unique_ptr<World> MakeWorld(WorldConfig config, std::unique_ptr<AudioDevice
   AudioDevice& audio = world.Keep(audioDevice ? std::move(audioDevice) : std::make_unique<HeadlessAudioDevice>());
   world.content().SetSynthesizeSamples(audio.IsAudible());
   Physics& physics = world.Keep(std::make_unique<Physics>(world));
-  world.SetServices({&tweens, &audio, &ads, &physics});
+  world.Provide(tweens);
+  world.Provide(audio);
+  world.Provide(ads);
+  world.Provide(physics);
   world.Provide(world.Keep(std::make_unique<CameraRigs>()));
 
   // The frame, in this order, on every target (the world has already taken

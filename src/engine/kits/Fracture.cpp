@@ -195,7 +195,7 @@ void FractureBlade::FixedUpdate() {
   if (!now) return;
   const Collider* edge = GetComponent<Collider>();
   if (!edge) return;
-  world().physics().Overlap(*edge, _touching);
+  world().Service<Physics>().Overlap(*edge, _touching);
   if (_touching.empty()) return;
   Vec3 normal = CutNormal();
   std::vector<Ref<Collider>> hits(_touching.begin(), _touching.end());

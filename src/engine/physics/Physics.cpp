@@ -28,8 +28,8 @@ Rigidbody* Collider::attachedRigidbody() const {
     if (auto* b = t->gameObject().GetComponent<Rigidbody>()) return b;
   return nullptr;
 }
-void Collider::OnEnable() { world().physics().Register(this); }
-void Collider::OnDisable() { world().physics().Unregister(this); }
+void Collider::OnEnable() { world().Service<Physics>().Register(this); }
+void Collider::OnDisable() { world().Service<Physics>().Unregister(this); }
 
 bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
   return RaycastShape(ray, WorldShape(), maxDistance, hit);
@@ -133,10 +133,10 @@ void Rigidbody::Awake() {
 }
 void Rigidbody::OnEnable() {
   _fresh = true;
-  world().physics().Register(this);
+  world().Service<Physics>().Register(this);
 }
 void Rigidbody::OnDisable() {
-  world().physics().Unregister(this);
+  world().Service<Physics>().Unregister(this);
   _hasLastPose = false;
 }
 

@@ -16,7 +16,7 @@ namespace engine {
 template <class V, class C>
 TweenHandle TweenOf(C& owner, V (*get)(C&), void (*set)(C&, V), const V& end, float duration) {
   C* p = &owner;
-  return World::Current().tweens()
+  return World::Current().Service<TweenService>()
       .template To<V>([p, get] { return get(*p); }, [p, set](V v) { set(*p, v); }, end, duration)
       .SetTarget(&owner.gameObject(), owner.LifeToken());
 }
@@ -47,6 +47,6 @@ inline TweenHandle TweenRotation(Transform& t, const Quat& end, float duration) 
 }
 
 // Kills the tweens bound to an object without completing them.
-inline int KillTweensOf(GameObject& go) { return World::Current().tweens().KillTarget(&go); }
+inline int KillTweensOf(GameObject& go) { return World::Current().Service<TweenService>().KillTarget(&go); }
 
 }  // namespace engine

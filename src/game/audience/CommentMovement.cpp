@@ -47,13 +47,13 @@ void CommentMovement::OnObjectSpawn() {
   // and the old rise would go on holding the card where it was, out of the
   // chat's column and over the cards below it. (The old fade-out is left to
   // run: a card handed out again that soon still goes when it ends.)
-  world().tweens().Kill(TweenId("MoveUp_"));
+  world().Service<engine::TweenService>().Kill(TweenId("MoveUp_"));
   if (canvasGroup) {
     canvasGroup->alpha = 0;
     engine::TweenAlpha(*canvasGroup, 1, kFadeTime);
   }
   engine::Transform* t = &transform();
-  world().tweens()
+  world().Service<engine::TweenService>()
       .To<float>([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; }, kRiseHeight, kRiseTime)
       .SetEase(engine::Ease::Linear)
       .SetId(TweenId("MoveUp_"))
@@ -103,14 +103,14 @@ void CommentMovement::SetContent(const std::string& sprite, const std::string& c
 void CommentMovement::SetCommentColor(const Color& color) {
   if (!text) return;
   const std::string id = TweenId("CommentColor_");
-  world().tweens().Kill(id);
+  world().Service<engine::TweenService>().Kill(id);
   engine::TweenColor(*text, color, 0.01f).SetId(id);
 }
 
 void CommentMovement::SetCommmentBackgroundColor(const Color& color) {
   if (!background) return;
   const std::string id = TweenId("BackgroundColor_");
-  world().tweens().Kill(id);
+  world().Service<engine::TweenService>().Kill(id);
   engine::TweenColor(*background, color, 0.1f).SetId(id);
 }
 

@@ -395,12 +395,12 @@ void CommentsController::FlashLightRed() {
   auto get = [light] { return light->color; };
   auto set = [light](engine::Vec4 c) { light->color = c; };
   engine::Ref<CommentsController> self(this);
-  world().tweens()
+  world().Service<engine::TweenService>()
       .To<engine::Vec4>(get, set, engine::Colors::red, 0.3f)
       .SetTarget(&light->gameObject(), light->LifeToken())
       .OnComplete([self, light, get, set] {
         if (!self) return;
-        self->world().tweens().To<engine::Vec4>(get, set, self->startLightColor, 0.1f)
+        self->world().Service<engine::TweenService>().To<engine::Vec4>(get, set, self->startLightColor, 0.1f)
             .SetTarget(&light->gameObject(), light->LifeToken());
       });
 }

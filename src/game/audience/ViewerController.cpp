@@ -72,7 +72,7 @@ engine::Routine ViewerController::Decrease(int value, float minDuration, float m
 
 void ViewerController::Flash(const engine::Color& color) {
   if (!viewerText) return;
-  world().tweens().Kill("ViewColor");
+  world().Service<engine::TweenService>().Kill("ViewColor");
   engine::Ref<engine::Text> label = viewerText;
   engine::TweenColor(*viewerText, color, kFlashTime).SetId("ViewColor").OnComplete([label] {
     if (label) engine::TweenColor(*label, engine::Colors::white, kFlashTime).SetId("ViewColor");
@@ -82,7 +82,7 @@ void ViewerController::Flash(const engine::Color& color) {
 void ViewerController::DisplayToViewerCount() {
   if (!viewerText) return;
   viewerText->text = std::to_string(viewerCount);
-  world().tweens().Kill("ViewScale");
+  world().Service<engine::TweenService>().Kill("ViewScale");
   engine::Ref<engine::Transform> t(&viewerText->transform());
   engine::TweenScale(*t, engine::Vec3(1.1f, 1.1f, 1.1f), kPulseTime).SetId("ViewScale").OnComplete([t] {
     if (t) engine::TweenScale(*t, engine::Vec3(1, 1, 1), kPulseTime).SetId("ViewScale");

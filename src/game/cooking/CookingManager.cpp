@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
+#include "engine/render/Picking.h"
 #include "game/audience/CommentsController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
@@ -302,10 +303,8 @@ engine::Routine CookingManager::FadeOutLater(Ref<engine::CanvasGroup> toFade) {
 
 void CookingManager::ChoosingTap() {
   if (!world().pointer().down) return;
-  engine::Camera* cam = engine::Camera::Main(world());
-  if (!cam) return;
   engine::RaycastHit hit;
-  if (!world().physics().Raycast(cam->ScreenPointToRay(world().pointer().position), hit, 10, unsigned(interactLayer)))
+  if (!engine::PickUnderPointer(world(), hit, 10, unsigned(interactLayer)))
     return;
   engine::GameObject& picked = hit.collider->gameObject();
   ShelvedFood* shelved = picked.GetComponent<ShelvedFood>();
@@ -413,12 +412,8 @@ void CookingManager::Prompts() {
 void CookingManager::CondimentTouches() {
   const engine::PointerState& pointer = world().pointer();
   if (!pointer.down && !pointer.up) return;
-  engine::Camera* cam = engine::Camera::Main(world());
-  if (!cam) return;
   engine::RaycastHit hit;
-  bool hitSomething =
-      world().physics().Raycast(cam->ScreenPointToRay(pointer.position), hit, 10, unsigned(interactLayer));
-  if (!hitSomething) return;
+  if (!engine::PickUnderPointer(world(), hit, 10, unsigned(interactLayer))) return;
   if (pointer.down) {
     Log::Info("Condiments Start Touch");
     if (Condiments* bottle = hit.collider->gameObject().GetComponent<Condiments>()) {

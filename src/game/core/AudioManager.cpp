@@ -61,7 +61,7 @@ void AudioManager::PlayFeedback(int index) {
 
 void AudioManager::StartMusic() {
   if (!musicSource) return;
-  world().tweens().KillTarget(musicSource.Get());  // a fade-out under way
+  world().Service<engine::TweenService>().KillTarget(musicSource.Get());  // a fade-out under way
   musicSource->SetVolume(musicVolume);
   if (musicSource->isPlaying()) return;
   const engine::AudioClipRef* clip = Clip(kStreamMusic);
@@ -111,7 +111,7 @@ void AudioManager::Stop(float duration) {
 }
 
 void AudioManager::FadeOut(engine::Ref<engine::AudioSource> src, float duration) {
-  world().tweens()
+  world().Service<engine::TweenService>()
       .To<float>([src] { return src ? src->volume : 0.0f; },
                  [src](float v) {
                    if (src) src->SetVolume(v);

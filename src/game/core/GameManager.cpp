@@ -31,14 +31,14 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
   world().SetTargetFrameRate(60);
-  world().tweens().Reserve(3125, 50);
+  world().Service<engine::TweenService>().Reserve(3125, 50);
   uiController = gameObject().GetComponentInChildren<UIController>();
   timer = gameObject().GetComponentInChildren<Timer>();
   transition = gameObject().GetComponentInChildren<Transition>();
   sfxController = gameObject().GetComponentInChildren<AudioManager>();
   id = world().ActiveBuildIndex();
   if (uiController) uiController->SetLevel(ScrollDetect::Instance ? -1 : id);
-  world().ads().LevelStarted(id);
+  world().Service<engine::AdsKit>().LevelStarted(id);
 }
 
 void GameManager::StartGame() {
@@ -56,8 +56,8 @@ void GameManager::LevelCompleted() {
                 }},
                0.3f, "");
   }
-  world().ads().LevelCompleted(id, 0);
-  if (world().ads().IsInterstitialReady()) world().ads().ShowInterstitial();
+  world().Service<engine::AdsKit>().LevelCompleted(id, 0);
+  if (world().Service<engine::AdsKit>().IsInterstitialReady()) world().Service<engine::AdsKit>().ShowInterstitial();
 }
 
 void GameManager::GameOver() {
@@ -70,14 +70,14 @@ void GameManager::GameOver() {
                 }},
                1.2f, "");
   }
-  world().ads().LevelFailed(id, 0);
+  world().Service<engine::AdsKit>().LevelFailed(id, 0);
 }
 
 void GameManager::ResetGame() { world().LoadScene(0); }
 
 void GameManager::OnDestroy() {
   // No tween of this level may outlive it.
-  world().tweens().KillAll();
+  world().Service<engine::TweenService>().KillAll();
 }
 
 }  // namespace game

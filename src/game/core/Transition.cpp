@@ -36,7 +36,7 @@ int Loader::LevelToLoad() {
 void Loader::Start() {
   world().SetTargetFrameRate(60);
   StartRoutine(LoadLevel());
-  world().ads().Initialize(KestovaKey::SECRET_ANDROID());
+  world().Service<engine::AdsKit>().Initialize(KestovaKey::SECRET_ANDROID());
   world().DontDestroyOnLoad(gameObject());
 }
 

@@ -151,7 +151,7 @@ void PlayerControllerV2::Eat() {
 engine::TweenHandle PlayerControllerV2::TweenBodyColor(const engine::Color& color, float duration) {
   Ref<engine::SkinnedMesh> body = bodyMesh;
   return world()
-      .tweens()
+      .Service<engine::TweenService>()
       .To<engine::Vec4>([body] { return body ? body->color : engine::Vec4(1); },
                         [body](engine::Vec4 c) {
                           if (body) body->color = c;
@@ -201,7 +201,7 @@ void PlayerControllerV2::BiteReaction(engine::GameObject* copy) {
                  1.0f, "");
   } else if (food->happyFood) {
     --foodCount;
-    world().tweens().Kill("FaceBS");
+    world().Service<engine::TweenService>().Kill("FaceBS");
     bsWeight += std::ceil(200.0f / float(foodEatCount));
     if (bsWeight < 200 && foodCount != 0) {
       FinishEat();

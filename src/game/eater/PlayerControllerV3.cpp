@@ -70,7 +70,7 @@ void PlayerControllerV3::Eat() {
   engine::Log::Info(copy ? copy->name : "no hand copy for " + food->name);
   if (copy) Bite(*copy);
   ++foodCount;
-  world().tweens().Kill("FaceBS");
+  world().Service<engine::TweenService>().Kill("FaceBS");
   const float step = std::ceil(200.0f / float(foodEatCount));
   bsWeight += step;
   std::ostringstream line;

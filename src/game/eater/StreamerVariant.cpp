@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/tween/TweenService.h"
 #include "engine/tween/Tweens.h"
+#include "engine/render/Picking.h"
 #include "game/audience/CommentsController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
@@ -66,7 +67,7 @@ TargetFood* StreamerVariant::FoodUnderPress(bool& pressed, bool& hit) const {
   hit = false;
   if (!pressed || !cam) return nullptr;
   engine::RaycastHit h;
-  hit = world().physics().Raycast(cam->ScreenPointToRay(world().pointer().position), h, 10, unsigned(interactLayer));
+  hit = engine::PickUnderPointer(world(), h, 10, unsigned(interactLayer));
   // Only foods sit on the tap layer; anything else there is not a food to take.
   return hit ? h.collider->gameObject().GetComponent<TargetFood>() : nullptr;
 }
@@ -125,7 +126,7 @@ void StreamerVariant::Bite(engine::GameObject& eaten) {
 void StreamerVariant::TweenFace(const engine::Ref<engine::SkinnedMesh>& body, float weight, float duration) {
   if (!body) return;
   for (int shape : kFaceShapes)
-    world().tweens()
+    world().Service<engine::TweenService>()
         .To<float>([body, shape] { return body ? body->GetBlendShapeWeight(shape) : 0.0f; },
                    [body, shape](float w) {
                      if (body) body->SetBlendShapeWeight(shape, w);

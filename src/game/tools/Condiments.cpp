@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Picking.h"
 
 namespace game {
 
@@ -36,12 +37,10 @@ void Condiments::OnTouchExit() {
 
 void Condiments::OnDrag() {
   if (!isDragged) return;
-  engine::Camera* cam = engine::Camera::Main(world());
-  if (!cam) return;
   // Layers 0, 1, 3 and 4: the surfaces a bottle can pour over.
   constexpr unsigned kPourSurfaces = 27;
   engine::RaycastHit hit;
-  if (!world().physics().Raycast(cam->ScreenPointToRay(world().pointer().position), hit, 1000, kPourSurfaces)) return;
+  if (!engine::PickUnderPointer(world(), hit, 1000, kPourSurfaces)) return;
   engine::Log::Info(hit.collider->gameObject().name);
   engine::Log::Info("hit");
   engine::Vec3 line = restrainer ? restrainer->transform().position() : transform().position();

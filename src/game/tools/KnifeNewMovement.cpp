@@ -43,7 +43,7 @@ void KnifeNewMovement::StartCutting() {
   if (soket) engine::KillTweensOf(soket->gameObject());
   if (soket) soket->localRotation = engine::Quat(1, 0, 0, 0);
   engine::Transform* t = &transform();
-  world().tweens()
+  world().Service<engine::TweenService>()
       .To<float>([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; }, y_CutPosition, 0.1f)
       .SetTarget(&gameObject(), gameObject().LifeToken())
       .SetEase(engine::Ease::OutBounce);
@@ -59,7 +59,7 @@ void KnifeNewMovement::StopCutting() {
   isFresh = false;
   if (soket) soket->localRotation = engine::Quat(1, 0, 0, 0);
   engine::Transform* t = &transform();
-  world().tweens()
+  world().Service<engine::TweenService>()
       .To<float>([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; }, -0.1f, 0.2f)
       .SetTarget(&gameObject(), gameObject().LifeToken());
 }

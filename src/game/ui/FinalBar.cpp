@@ -97,7 +97,7 @@ engine::Routine FinalBar::Drain() {
 }
 
 void FinalBar::Pulse(engine::Text& caption, const char* tweenId) {
-  world().tweens().Kill(tweenId);
+  world().Service<engine::TweenService>().Kill(tweenId);
   engine::Ref<engine::Transform> t(&caption.transform());
   std::string id = tweenId;
   engine::TweenScale(*t, kPulseScale, kCaptionPulseTime).SetId(id).OnComplete([t, id] {

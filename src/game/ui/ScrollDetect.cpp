@@ -45,12 +45,12 @@ void ScrollDetect::SetPanelHeight(float height) {
 
 void ScrollDetect::ShowPanel() {
   isScrollBarEnable = true;
-  world().tweens().Kill(TweenId("HidePanel_"));
+  world().Service<engine::TweenService>().Kill(TweenId("HidePanel_"));
   if (!panel) return;
   panel->gameObject().SetActive(true);
   engine::Ref<ScrollDetect> self(this);
   engine::Transform* t = &panel->transform();
-  world().tweens()
+  world().Service<engine::TweenService>()
       .To<float>([self] { return self ? self->PanelHeight() : 0.0f; },
                  [self](float h) {
                    if (self) self->SetPanelHeight(h);
@@ -58,7 +58,7 @@ void ScrollDetect::ShowPanel() {
                  kShownHeight, kSlideTime)
       .SetId(TweenId("ShowPanel_"))
       .SetTarget(&panel->gameObject(), t->LifeToken());
-  world().tweens()
+  world().Service<engine::TweenService>()
       .To<float>([t] { return t->localScale.y; }, [t](float y) { t->localScale.y = y; }, 1.0f, kSlideTime)
       .SetDelay(kSlideTime)
       .SetEase(engine::Ease::OutBack)
@@ -66,13 +66,13 @@ void ScrollDetect::ShowPanel() {
 }
 
 void ScrollDetect::HidePanel() {
-  world().tweens().Kill(TweenId("ShowPanel_"));
+  world().Service<engine::TweenService>().Kill(TweenId("ShowPanel_"));
   // A second close restarts the slide: one slide, and the panel goes away
   // only at its end.
-  world().tweens().Kill(TweenId("HidePanel_"));
+  world().Service<engine::TweenService>().Kill(TweenId("HidePanel_"));
   if (panel) {
     engine::Ref<ScrollDetect> self(this);
-    world().tweens()
+    world().Service<engine::TweenService>()
         .To<float>([self] { return self ? self->PanelHeight() : 0.0f; },
                    [self](float h) {
                      if (self) self->SetPanelHeight(h);

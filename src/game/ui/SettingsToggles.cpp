@@ -46,7 +46,7 @@ void SettingsToggles::ToggleHaptics() {
 }
 
 void SettingsToggles::Apply() {
-  world().audio().SetMuted(!soundOn());
+  world().Service<engine::AudioDevice>().SetMuted(!soundOn());
   engine::Haptics::SetEnabled(hapticsOn());
   Show(soundIcon.Get(), _soundSprite, soundOn());
   Show(hapticsIcon.Get(), _hapticsSprite, hapticsOn());

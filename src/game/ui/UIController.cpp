@@ -77,7 +77,7 @@ void UIController::AddCoin(int amount) {
   counter += amount;
   if (!counterText) return;
   counterText->text = std::to_string(counter);
-  world().tweens().Kill("Counter");
+  world().Service<engine::TweenService>().Kill("Counter");
   Ref<Transform> t(&counterText->transform());
   TweenScale(*t, Vec3(1.2f), 0.15f).SetId("Counter").OnComplete([t] {
     if (t) TweenScale(*t, Vec3(1), 0.2f).SetId("Counter");
@@ -133,7 +133,7 @@ void UIController::ShowFailedUI() {
   if (levelFailed) levelFailed->gameObject().SetActive(true);
   if (anim) anim->Play("FailUIAnimation");
   SilenceChat();
-  world().tweens().Kill("LevelCompletedText");
+  world().Service<engine::TweenService>().Kill("LevelCompletedText");
   if (!levelFailed) return;
   Ref<Transform> t(&levelFailed->transform());
   TweenScale(*t, Vec3(1.2f), 0.3f).SetId("LevelCompletedText").OnComplete([t] {

@@ -332,7 +332,7 @@ TEST(Events, TriggersAndContactsAreHandedOutOnceEach) {
   EXPECT_EQ(ears->events.back(), "exit Floor");
   // Rays skip triggers.
   RaycastHit hit;
-  ASSERT_TRUE(p.world().physics().Raycast(Ray{{0, 2, 0}, {0, -1, 0}}, hit));
+  ASSERT_TRUE(p.world().Service<engine::Physics>().Raycast(Ray{{0, 2, 0}, {0, -1, 0}}, hit));
   EXPECT_EQ(hit.collider->gameObject().name, "Floor");
 }
 

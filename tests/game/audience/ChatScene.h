@@ -105,7 +105,7 @@ class ChatLevel {
   game::CommentMovement* LastCard() const { return Cards().back(); }
 
   int SoundsPlayed(const std::string& clip) const {
-    auto& audio = dynamic_cast<engine::HeadlessAudioDevice&>((*w)->audio());
+    auto& audio = dynamic_cast<engine::HeadlessAudioDevice&>((*w)->Service<engine::AudioDevice>());
     int n = 0;
     for (const auto& s : audio.played()) n += s.clip == clip;
     return n;

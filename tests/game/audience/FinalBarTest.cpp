@@ -54,7 +54,7 @@ class FinalScreen {
   }
   int StarSounds() const {
     int n = 0;
-    for (const auto& s : dynamic_cast<HeadlessAudioDevice&>(w->world->audio()).played()) n += s.clip == "star_ding";
+    for (const auto& s : dynamic_cast<HeadlessAudioDevice&>(w->world->Service<engine::AudioDevice>()).played()) n += s.clip == "star_ding";
     return n;
   }
 

@@ -381,7 +381,7 @@ TEST_F(Kitchen, ACutGathersItsPiecesAndCarriesTheSpoiledLookDown) {
   auto* fracture = food->GetComponent<Fracture>();
   auto* cut = food->GetComponent<game::Cuttable>();
   ASSERT_TRUE(cut->badFood);
-  auto& audio = dynamic_cast<HeadlessAudioDevice&>(w->audio());
+  auto& audio = dynamic_cast<HeadlessAudioDevice&>(w->Service<engine::AudioDevice>());
   size_t soundsBefore = audio.played().size();
   engine::Log::ClearCaptured();
   Vec3 centre = food->transform().position();

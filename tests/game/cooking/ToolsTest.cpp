@@ -261,7 +261,7 @@ TEST_F(Stage, SpoonStirWobbleStopsAtRest) {
   EXPECT_GT(AngleBetween(pivot->transform().localRotation, EulerDegrees({0, 0.357f, 0})), 1);
   spoon->StopMix();
   EXPECT_EQ(pivot->transform().localRotation, EulerDegrees({0, 0.357f, 0}));
-  EXPECT_EQ((*w)->tweens().KillTarget(pivot), 0) << "no wobble left running";
+  EXPECT_EQ((*w)->Service<engine::TweenService>().KillTarget(pivot), 0) << "no wobble left running";
 }
 
 // A bottle follows the finger along its line while the ray finds a surface.

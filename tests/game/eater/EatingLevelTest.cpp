@@ -6,6 +6,7 @@
 #include "app/Bots.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Picking.h"
 #include "game/cooking/TargetFood.h"
 
 using namespace engine;
@@ -29,7 +30,7 @@ TEST_P(EatingLevels, EveryFoodIsOnScreenApartFromTheOthersAndTapsLandOnIt) {
       EXPECT_GT(glm::length(f.screen - view.foods[j].screen), 45.0f) << f.name << " and " << view.foods[j].name;
     // A press at the food's screen point finds that food first.
     RaycastHit hit;
-    ASSERT_TRUE(w->physics().Raycast(engine::Camera::Main(*w)->ScreenPointToRay(f.screen), hit, 10, 1u << 8)) << f.name;
+    ASSERT_TRUE(engine::PickAt(*w, f.screen, hit, 10, 1u << 8)) << f.name;
     auto* tapped = hit.collider->gameObject().GetComponent<game::TargetFood>();
     ASSERT_NE(tapped, nullptr) << f.name;
     EXPECT_EQ(tapped->GetInstanceID(), f.id) << f.name;

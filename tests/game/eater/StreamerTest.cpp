@@ -143,7 +143,7 @@ TEST_F(Streamer, ChewingStartedTwiceSoundsOnceAndSplatsTwice) {
   const std::string chew = sfx->clips[size_t(p->food->chewingSoundIndex)]->name;
   auto chewSounds = [&] {
     int n = 0;
-    for (const auto& s : dynamic_cast<HeadlessAudioDevice&>(w->audio()).played()) n += s.clip == chew;
+    for (const auto& s : dynamic_cast<HeadlessAudioDevice&>(w->Service<engine::AudioDevice>()).played()) n += s.clip == chew;
     return n;
   };
   p->StartChewing();

@@ -191,7 +191,7 @@ TEST_F(FoodPanel, CheckScrollBarCountsTheFirstOpenQuotaAndClosesWhenAllAreMet) {
     std::vector<int> counts;
     for (const auto& q : scroll->foods) counts.push_back(q.Count);
     EXPECT_EQ(counts, s.counts) << s.food;
-    EXPECT_EQ(w->tweens().IsTweening("HidePanel_" + std::to_string(scroll->GetInstanceID())), !s.up) << s.food;
+    EXPECT_EQ(w->Service<engine::TweenService>().IsTweening("HidePanel_" + std::to_string(scroll->GetInstanceID())), !s.up) << s.food;
   }
   w.StepSeconds(0.35);
   EXPECT_FALSE(PanelUp());
@@ -218,7 +218,7 @@ TEST_F(FoodPanel, HidingAgainWhileSlidingRestartsTheSlideAndTheChat) {
   // have ended, gone at the end of the second.
   w.StepSeconds(0.2);
   EXPECT_TRUE(PanelUp());
-  EXPECT_TRUE(w->tweens().IsTweening(hideId));
+  EXPECT_TRUE(w->Service<engine::TweenService>().IsTweening(hideId));
   w.StepSeconds(0.12);
   EXPECT_FALSE(PanelUp());
   EXPECT_NEAR(scroll->PanelHeight(), ScrollDetect::kHiddenHeight, 0.01);

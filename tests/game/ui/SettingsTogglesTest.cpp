@@ -45,7 +45,7 @@ class SettingsTogglesTest : public ::testing::Test {
   static Image& Icon(test::TestWorld& w, const char* path) {
     return *w->ActiveScene()->Find(path)->GetComponent<Image>();
   }
-  static bool Muted(test::TestWorld& w) { return static_cast<engine::HeadlessAudioDevice&>(w->audio()).muted(); }
+  static bool Muted(test::TestWorld& w) { return static_cast<engine::HeadlessAudioDevice&>(w->Service<engine::AudioDevice>()).muted(); }
 
   test::TempDir content, data;
 };

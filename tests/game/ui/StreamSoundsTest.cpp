@@ -47,7 +47,7 @@ Heard Play(int scene, const std::string& bot, const std::string& dataDir = "") {
       if (sounds->musicSource && sounds->musicSource->isPlaying())
         h.musicVolume = std::max(h.musicVolume, sounds->musicSource->volume);
   }
-  auto& device = dynamic_cast<engine::HeadlessAudioDevice&>(s.world().audio());
+  auto& device = dynamic_cast<engine::HeadlessAudioDevice&>(s.world().Service<engine::AudioDevice>());
   h.sounds = device.played();
   h.muted = device.muted();
   h.eaten = s.Result().eaten;  // the result line's count, whichever streamer eats

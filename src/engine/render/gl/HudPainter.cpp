@@ -363,7 +363,7 @@ void HudPainter::Draw(World& world) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (const Canvas* canvas : canvases) WalkCanvas(canvas->gameObject(), true);
-  if (world.ads().interstitialShowing()) AddAdvert(world.ads());
+  if (world.Service<AdsKit>().interstitialShowing()) AddAdvert(world.Service<AdsKit>());
   if (_vertices.empty()) return;
 
   _program->Use();
