@@ -11,7 +11,6 @@
 namespace engine {
 
 namespace {
-Fracture::LookReader g_lookReader;
 constexpr float kGap = 0.004f;           // each fragment steps this far from the cut, so the cut shows
 constexpr float kPartingSpeed = 0.05f;   // and, when it moves freely, drifts apart this fast
 constexpr float kKeepFromEdge = 0.2f;    // cuts keep this share of the piece's width on each side
@@ -43,10 +42,8 @@ void Fracture::Prepare() {
     _parts = mesh->parts;
     return;
   }
-  if (g_lookReader) g_lookReader(gameObject(), _parts);
+  _parts = ConvexPartsOf(gameObject());
 }
-
-void Fracture::SetLookReader(LookReader reader) { g_lookReader = std::move(reader); }
 
 bool Fracture::Demolish(const Vec3& point, const Vec3& normal, const FractureBlade* blade) {
   if (_demolished || IsDestroying() || glm::length(normal) < 1e-6f) return false;

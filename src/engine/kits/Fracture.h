@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/core/ClassInfo.h"
-#include "engine/kits/FractureMesh.h"
+#include "engine/render/FractureMesh.h"
 
 namespace engine {
 
@@ -63,11 +63,6 @@ class Fracture : public Component {
   bool MadeByStroke(const FractureBlade& blade) const;
 
   void Start() override;
-
-  // How the kit learns the look of a designer's food: its visible shapes as
-  // convex pieces in the object's local space. The renderer installs it.
-  using LookReader = std::function<void(const GameObject&, std::vector<FracturePart>&)>;
-  static void SetLookReader(LookReader reader);
 
  private:
   void Prepare();

@@ -1,7 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/World.h"
-#include "engine/kits/Fracture.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -37,22 +36,7 @@ bool ParticleEffect::isPlaying() const {
   return loop || world().time() - _playedAt < double(duration);
 }
 
-// The look of a food for the fracture kit: every shape drawn below it, as
-// convex pieces in its local space, in the colours of their materials.
-static void ReadShapes(const GameObject& food, std::vector<FracturePart>& parts) {
-  Mat4 toLocal = glm::inverse(food.transform().localToWorldMatrix());
-  for (MeshRenderer* mr : food.GetComponentsInChildren<MeshRenderer>()) {
-    Color color = !mr->materials.empty() && mr->materials[0] ? mr->materials[0]->color : Color(1);
-    FracturePart part = ConvexShapePart(mr->shape, mr->size, color);
-    Mat4 m = toLocal * mr->transform().localToWorldMatrix() * glm::translate(Mat4(1), mr->offset);
-    for (auto& f : part.faces)
-      for (Vec3& p : f.points) p = Vec3(m * Vec4(p, 1));
-    parts.push_back(std::move(part));
-  }
-}
-
 void RegisterRenderComponents() {
-  Fracture::SetLookReader(ReadShapes);
   ComponentRegistry::Add<Camera>();
   ComponentRegistry::Add<MeshRenderer>();
   ComponentRegistry::Add<SkinnedMesh>();

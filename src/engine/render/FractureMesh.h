@@ -1,5 +1,6 @@
-// The look of a fragment of a cut food: convex pieces with flat faces, each
-// face in its own colour. The fracture kit makes them; the renderer draws them.
+// The look of a food as convex pieces with flat faces, each face in its own
+// colour: how a fragment of a cut food is drawn. The fracture kit cuts them;
+// the renderer draws them.
 #pragma once
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ class FractureMesh : public Component {
 // The convex pieces that stand for a primitive shape of the given size
 // (see MeshRenderer), centred on the origin.
 FracturePart ConvexShapePart(const std::string& shape, const Vec3& size, const Color& color);
+// The look of an object and its children as drawn (every MeshRenderer's
+// shape), as convex pieces in the object's local space, in the colours of
+// their materials.
+std::vector<FracturePart> ConvexPartsOf(const GameObject& food);
 // Splits a convex piece by the plane dot(p, normal) = offset into the part
 // in front of it (dot >= offset) and the part behind it; the new faces on
 // the plane take cutColor. An empty result side has no faces.

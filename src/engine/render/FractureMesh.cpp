@@ -1,7 +1,9 @@
-#include "engine/kits/FractureMesh.h"
+#include "engine/render/FractureMesh.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
@@ -184,6 +186,20 @@ float FractureMesh::Volume() const {
   float v = 0;
   for (const auto& p : parts) v += PartVolume(p);
   return v;
+}
+
+std::vector<FracturePart> ConvexPartsOf(const GameObject& food) {
+  std::vector<FracturePart> parts;
+  Mat4 toLocal = glm::inverse(food.transform().localToWorldMatrix());
+  for (MeshRenderer* mr : food.GetComponentsInChildren<MeshRenderer>()) {
+    Color color = !mr->materials.empty() && mr->materials[0] ? mr->materials[0]->color : Color(1);
+    FracturePart part = ConvexShapePart(mr->shape, mr->size, color);
+    Mat4 m = toLocal * mr->transform().localToWorldMatrix() * glm::translate(Mat4(1), mr->offset);
+    for (auto& f : part.faces)
+      for (Vec3& p : f.points) p = Vec3(m * Vec4(p, 1));
+    parts.push_back(std::move(part));
+  }
+  return parts;
 }
 
 }  // namespace engine
