@@ -176,7 +176,10 @@ bool WebGame::Start() {
     return false;
   }
   Mark("feast-started");
-  _canvas->Run([this](float dt, const engine::PointerState& pointer) { Frame(dt, pointer); });
+  _canvas->Run([this](float dt, const engine::PointerState& pointer) {
+    Frame(dt, pointer);
+    return true;  // the page's game runs for the page's life
+  });
   return true;
 }
 

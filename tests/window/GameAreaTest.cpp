@@ -2,7 +2,7 @@
 // a click lands on: the same point of the picture whatever the window size.
 #include <gtest/gtest.h>
 
-#include "engine/backend/desktop/GameArea.h"
+#include "engine/backend/GameArea.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <deque>
 
-#include "engine/backend/desktop/GameArea.h"
+#include "engine/backend/GameArea.h"
 #include "engine/core/World.h"
 
 namespace engine {

@@ -118,7 +118,7 @@ PointerState DesktopWindow::NextPointer() {
   return _edges.Next(FitGameArea(ww, wh), _cursor);
 }
 
-void DesktopWindow::Run(const FrameFn& frame) {
+void DesktopWindow::Run(FrameFn frame) {
   using Clock = std::chrono::steady_clock;
   const auto frameTime = std::chrono::microseconds(16667);
   while (!glfwWindowShouldClose(_window)) {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/GameWindow.h"
 #include "engine/backend/PointerEdges.h"
 #include "engine/backend/desktop/FrameClock.h"
-#include "engine/backend/desktop/GameArea.h"
 #include "engine/core/World.h"
 
 struct GLFWwindow;
@@ -30,7 +30,7 @@ struct WindowSettings {
   float maxDelta = 0.1f;  // a stall (a dragged window, a breakpoint) counts as this much
 };
 
-class DesktopWindow {
+class DesktopWindow : public GameWindow {
  public:
   // nullptr and an error naming what failed when there is no display or no
   // OpenGL ES 3 context.
@@ -39,19 +39,17 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  // The frame callback: false ends the loop.
-  using FrameFn = std::function<bool(float deltaTime, const PointerState& pointer)>;
   // Runs frames until the callback returns false, Esc is pressed or the
   // window is closed.
-  void Run(const FrameFn& frame);
+  void Run(FrameFn frame) override;
   // Told when the game pauses (true) and resumes (false).
   void SetPauseHandler(std::function<void(bool paused)> handler) { _onPause = std::move(handler); }
 
   // The game area in framebuffer pixels (what the renderer draws into) and
   // the framebuffer's size.
-  GameArea framebufferArea() const;
-  int framebufferWidth() const;
-  int framebufferHeight() const;
+  GameArea framebufferArea() const override;
+  int framebufferWidth() const override;
+  int framebufferHeight() const override;
 
  private:
   DesktopWindow() = default;

@@ -117,7 +117,10 @@ void WebCanvas::Tick() {
   float dt = _lastTick < 0 ? 1.0f / 60.0f : std::clamp(float((now - _lastTick) / 1000.0), 0.0f, _settings.maxDelta);
   _lastTick = now;
   FollowElementSize();
-  if (_frame) _frame(dt, NextPointer());
+  if (_frame && !_frame(dt, NextPointer())) {
+    _frame = nullptr;
+    emscripten_cancel_main_loop();
+  }
 }
 
 void WebCanvas::AddPress(bool down, Vec2 at) {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/GameWindow.h"
 #include "engine/backend/PointerEdges.h"
-#include "engine/backend/desktop/GameArea.h"
 #include "engine/core/World.h"
 
 struct EmscriptenTouchEvent;
@@ -26,7 +26,7 @@ struct WebCanvasSettings {
   float maxDelta = 0.1f;  // a stall (a busy phone) counts as this much
 };
 
-class WebCanvas {
+class WebCanvas : public GameWindow {
  public:
   // nullptr and an error when the browser gives no WebGL2 context.
   static std::unique_ptr<WebCanvas> Open(const WebCanvasSettings& settings, std::string& error);
@@ -34,16 +34,15 @@ class WebCanvas {
   WebCanvas(const WebCanvas&) = delete;
   WebCanvas& operator=(const WebCanvas&) = delete;
 
-  // The frame callback, with the frame's delta and pointer. Run returns at
-  // once: the browser calls the callback from then on, for the page's life.
-  using FrameFn = std::function<void(float deltaTime, const PointerState& pointer)>;
-  void Run(FrameFn frame);
+  // Returns at once: the browser calls the callback from then on, until it
+  // returns false or the page goes.
+  void Run(FrameFn frame) override;
 
   // The game area in drawing-buffer pixels and the buffer's size, updated
   // before each frame.
-  GameArea framebufferArea() const { return FitGameArea(_bufferWidth, _bufferHeight); }
-  int framebufferWidth() const { return _bufferWidth; }
-  int framebufferHeight() const { return _bufferHeight; }
+  GameArea framebufferArea() const override { return FitGameArea(_bufferWidth, _bufferHeight); }
+  int framebufferWidth() const override { return _bufferWidth; }
+  int framebufferHeight() const override { return _bufferHeight; }
   // The game area in CSS pixels of the canvas element.
   GameArea cssArea() const { return FitGameArea(int(_cssWidth), int(_cssHeight)); }
   bool hidden() const { return _hidden; }
