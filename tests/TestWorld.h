@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/App.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -67,7 +68,7 @@ inline void CopyShippedContent(const TempDir& dir) {
 // composer makes of it), listed in the build in the level's place, so that a
 // test can change what the engine loads. Returns the scene file's path.
 inline std::string ComposedSceneFile(const TempDir& dir, const std::string& level) {
-  game::RegisterGameComponents();
+  app::RegisterComponents();
   engine::Content content(dir.path);
   std::vector<std::string> errors;
   auto doc = content.SceneDocument("levels/" + level + ".json", errors);
@@ -86,7 +87,7 @@ class TestWorld {
  public:
   explicit TestWorld(const std::string& contentDir = ShippedContent(), const std::string& dataDir = "",
                      uint64_t seed = 1) {
-    game::RegisterGameComponents();
+    app::RegisterComponents();
     engine::Log::ClearCaptured();
     engine::WorldConfig config;
     config.contentDir = contentDir;

@@ -13,6 +13,7 @@
 #include "engine/core/ClassInfo.h"
 #include "engine/tween/TweenService.h"
 #include "engine/core/Log.h"
+#include "engine/frame/EngineComponents.h"
 #include "engine/frame/Frame.h"
 #include "game/GameComponents.h"
 #include "game/audience/BarController.h"
@@ -82,9 +83,14 @@ std::unique_ptr<App> App::Init(AppConfig config, std::string& error) {
   return app;
 }
 
+void RegisterComponents() {
+  engine::RegisterEngineComponents();
+  game::RegisterGameComponents();
+}
+
 bool App::Start(AppConfig& config, std::string& error) {
   _options = config.options;
-  game::RegisterGameComponents();
+  RegisterComponents();
   std::string data = _options.dataDir;
   if (data.empty()) {
     char pattern[] = "/tmp/feast-sim-XXXXXX";
@@ -189,8 +195,8 @@ void App::Advance(float dt, const engine::PointerState& p) {
     const TimedCall& call = _options.calls[_nextCall++];
     const engine::ClassInfoBase* info = engine::ComponentRegistry::Find(call.className);
     engine::Component* target = nullptr;
-    for (engine::Component* c : _world->components())
-      if (c && !c->IsDestroying() && info->isInstance(*c)) {
+    for (engine::Component* c : _world->ComponentsOf(*info))
+      if (c && !c->IsDestroying()) {
         target = c;
         break;
       }

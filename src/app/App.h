@@ -62,6 +62,10 @@ struct SimOptions {
   bool help = false;
 };
 
+// Makes the engine's and the game's component classes known to scene files
+// (every entry point calls it before it loads a scene).
+void RegisterComponents();
+
 std::string DefaultContentDir();
 
 // What the result line reports.

@@ -139,7 +139,7 @@ bool FingerScriptFits(const std::vector<TimedTouch>& touches, std::string& error
 }  // namespace
 
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
-  game::RegisterGameComponents();
+  RegisterComponents();
   std::vector<TimedTouch> touches;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -309,7 +309,7 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
     return 0;
   }
   if (!options.compose.empty()) {
-    game::RegisterGameComponents();
+    RegisterComponents();
     engine::Content content(options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
     std::vector<std::string> problems;
     auto doc = content.SceneDocument(options.compose, problems);
@@ -361,7 +361,7 @@ void CheckComponents(const std::vector<std::unique_ptr<engine::GameObject>>& obj
 }  // namespace
 
 int CheckScenes(const std::string& contentDir, std::ostream& out) {
-  game::RegisterGameComponents();
+  RegisterComponents();
   engine::Content content(contentDir);
   int errors = 0, warnings = 0;
   for (const auto& e : content.errors()) {

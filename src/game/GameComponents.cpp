@@ -1,6 +1,5 @@
 #include "game/GameComponents.h"
 
-#include "engine/frame/EngineComponents.h"
 #include "game/cooking/CookingComponents.h"
 #include "game/cooking/CookingManager.h"
 #include "game/audience/AudienceComponents.h"
@@ -20,7 +19,6 @@ namespace game {
 engine::Ref<CookingManager> CookingManager::instance;
 
 void RegisterGameComponents() {
-  engine::RegisterEngineComponents();
   using engine::ComponentRegistry;
   ComponentRegistry::Add<GameManager>();
   ComponentRegistry::Add<Timer>();

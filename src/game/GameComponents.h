@@ -1,6 +1,7 @@
 #pragma once
 
 namespace game {
-// Makes the engine's and the game's component classes known to scene files.
+// Makes the game's component classes known to scene files (the app makes
+// the engine's known too).
 void RegisterGameComponents();
 }  // namespace game

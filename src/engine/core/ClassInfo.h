@@ -281,9 +281,11 @@ const ClassInfoBase& InfoOf() {
 // The classes that scene files may name.
 class ComponentRegistry {
  public:
-  template <class T>
+  // Adds each class of the list: ComponentRegistry::Add<Camera, Light>().
+  template <class... T>
+    requires(sizeof...(T) > 0)
   static void Add() {
-    Add(InfoOf<T>());
+    (Add(InfoOf<T>()), ...);
   }
   static void Add(const ClassInfoBase& info);
   static const ClassInfoBase* Find(const std::string& name);

@@ -283,4 +283,11 @@ MaterialRef Content::LoadMaterial(const std::string& name, std::string& error) {
   return mat;
 }
 
+bool TemplateAsset::RootLists(const std::string& className) const {
+  if (!root || !root->contains("components") || !(*root)["components"].is_array()) return false;
+  for (const auto& c : (*root)["components"])
+    if (c.is_object() && c.value("type", std::string()) == className) return true;
+  return false;
+}
+
 }  // namespace engine

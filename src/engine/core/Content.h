@@ -18,6 +18,9 @@ namespace engine {
 struct TemplateAsset {
   std::string file;                     // path inside the content folder
   std::shared_ptr<const nlohmann::json> root;  // the object tree
+  // Does the root object list a component of this class? (Read from the
+  // file, for checks that run without a game.)
+  bool RootLists(const std::string& className) const;
 };
 
 class Content {

@@ -406,7 +406,7 @@ void SceneBuilder::Resolve(Scope& scope) {
       if (!f.requiredClass.empty()) {
         const ClassInfoBase* info = ComponentRegistry::Find(f.requiredClass);
         bool has = false;
-        for (const auto& c : target->components()) has = has || info->isInstance(*c);
+        for (const auto& c : target->components()) has = has || c->Info().IsA(*info);
         if (!has) {
           _errors.push_back(f.where + ": the object \"" + f.path + "\" has no " + f.requiredClass);
           continue;

@@ -353,6 +353,11 @@ GameObject* World::Instantiate(const TemplateAsset& tmpl, Transform* parent) {
   return root;
 }
 
+std::vector<std::unique_ptr<GameObject>> World::BuildDetached(const TemplateAsset& tmpl) {
+  SceneBuilder builder(*_content, tmpl.file);
+  return builder.BuildTemplate(tmpl);
+}
+
 void World::Activate(GameObject& root) { AwakeTree(root); }
 
 void World::AwakeTree(GameObject& go) {

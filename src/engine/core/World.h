@@ -119,6 +119,10 @@ class World {
   // A copy of a template under parent (or at the root of the active scene).
   GameObject* Instantiate(const TemplateAsset& tmpl, Transform* parent = nullptr);
   GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
+  // A template's objects built apart from every scene, only to read what the
+  // designer set on them: nothing wakes or runs. The root comes first; empty
+  // when the template does not build (Instantiate reports why).
+  std::vector<std::unique_ptr<GameObject>> BuildDetached(const TemplateAsset& tmpl);
   // Destroys an object (with its children) or a component at the end of the
   // frame, or after a delay in seconds of game time.
   void Destroy(Object* target, float delay = 0);

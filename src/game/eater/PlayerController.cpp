@@ -2,10 +2,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/kits/Fracture.h"
 #include "game/audience/CommentsController.h"
 #include "game/cooking/CookingManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Timer.h"
+#include "game/tools/Condiments.h"
+#include "game/tools/Cuttable.h"
 
 namespace game {
 
@@ -29,13 +32,12 @@ bool CookingAndEating() {
 }
 
 // A cooked food held at the mouth must not be cut, split or kept in its box
-// any more. These belong to the cooking tools, named here by class so that
-// the streamer needs none of them.
+// any more.
 void StopCuttingParts(engine::GameObject& go) {
-  for (const auto& c : go.components()) {
-    const std::string& cls = c->ClassName();
-    if (cls == "Cuttable" || cls == "Fracture" || cls == "TransformRestrainer") c->SetEnabled(false);
-  }
+  for (const auto& c : go.components())
+    if (engine::IsComponentOf<Cuttable>(*c) || engine::IsComponentOf<engine::Fracture>(*c) ||
+        engine::IsComponentOf<TransformRestrainer>(*c))
+      c->SetEnabled(false);
 }
 
 }  // namespace

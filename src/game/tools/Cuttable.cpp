@@ -65,9 +65,11 @@ void Cuttable::CutMe(engine::Fracture& demolished) {
     engine::Fracture* fragment = fragmentRef.Get();
     if (!fragment) continue;
     ThrowExtraVegetables();
-    fragment->initializationMode = 0;
-    fragment->demolitionType = 1;
-    fragment->depthLimit = 7;
+    // A fragment is cut again at run time, down to the seventh cut; its
+    // pieces are already known, so it needs no working out at start.
+    fragment->initializationMode = engine::Fracture::kByMethod;
+    fragment->demolitionType = engine::Fracture::kAtRunTime;
+    fragment->depthLimit = kFragmentDepthLimit;
     ++i;
     if (cooking) cooking->CutCounterInc();
     engine::GameObject& piece = fragment->gameObject();

@@ -23,6 +23,8 @@ class Cuttable : public engine::Component {
  public:
   static constexpr const char* kClassName = "Cuttable";
   static void Describe(engine::ClassInfo<Cuttable>& c);
+  // How many cuts deep the fragments of a food may still be cut.
+  static constexpr int kFragmentDepthLimit = 7;
 
   engine::TemplateRef cutEffect;               // spawned where the food was cut, for 5 s
   engine::Ref<engine::Transform> homeTransform;  // every piece of this food gathers here

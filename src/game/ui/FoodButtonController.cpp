@@ -1,10 +1,7 @@
 #include "game/ui/FoodButtonController.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneBuilder.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/audience/CommentsController.h"
@@ -14,11 +11,10 @@
 
 namespace game {
 
-FoodButtonController::FoodInfo ReadTemplateFood(engine::Content& content, const engine::TemplateRef& tmpl) {
+FoodButtonController::FoodInfo ReadTemplateFood(engine::World& world, const engine::TemplateRef& tmpl) {
   FoodButtonController::FoodInfo info;
   if (!tmpl) return info;
-  engine::SceneBuilder builder(content, tmpl->file);
-  auto objects = builder.BuildTemplate(*tmpl);
+  auto objects = world.BuildDetached(*tmpl);
   if (objects.empty()) return info;
   if (TargetFood* food = objects.front()->GetComponent<TargetFood>()) {
     info.found = true;
@@ -29,25 +25,12 @@ FoodButtonController::FoodInfo ReadTemplateFood(engine::Content& content, const 
   return info;
 }
 
-namespace {
-
-// Whether a template's root object lists a food record (for the scene check,
-// which reads files without a running game).
-bool TemplateRootHasFood(const engine::TemplateAsset& tmpl) {
-  if (!tmpl.root || !tmpl.root->contains("components") || !(*tmpl.root)["components"].is_array()) return false;
-  for (const auto& c : (*tmpl.root)["components"])
-    if (c.is_object() && c.value("type", std::string()) == TargetFood::kClassName) return true;
-  return false;
-}
-
-}  // namespace
-
 void FoodButtonController::Describe(engine::ClassInfo<FoodButtonController>& c) {
   c.Field("targetFood", &FoodButtonController::targetFood);
   c.Call("SpawnFood", &FoodButtonController::SpawnFood);
   c.Check([](const FoodButtonController& b, engine::CheckReport& r) {
     if (!b.targetFood) r.Error("targetFood", "no food template: the button would drop nothing");
-    else if (!TemplateRootHasFood(*b.targetFood))
+    else if (!b.targetFood->RootLists(TargetFood::kClassName))
       r.Error("targetFood", b.targetFood->file + " has no TargetFood on its root object");
     engine::Transform* lock = b.transform().Find("Lock");
     if (!lock || !lock->gameObject().GetComponent<engine::Image>())
@@ -62,7 +45,7 @@ void FoodButtonController::Start() {
 
 const FoodButtonController::FoodInfo& FoodButtonController::Food() {
   if (_foodRead != targetFood) {
-    _food = ReadTemplateFood(world().content(), targetFood);
+    _food = ReadTemplateFood(world(), targetFood);
     _foodRead = targetFood;
   }
   return _food;

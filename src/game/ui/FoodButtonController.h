@@ -46,6 +46,6 @@ class FoodButtonController : public engine::Component {
 
 // Reads the food record at the root of a template without putting a copy in
 // the scene; found is false when the root carries none.
-FoodButtonController::FoodInfo ReadTemplateFood(engine::Content& content, const engine::TemplateRef& tmpl);
+FoodButtonController::FoodInfo ReadTemplateFood(engine::World& world, const engine::TemplateRef& tmpl);
 
 }  // namespace game

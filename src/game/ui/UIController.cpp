@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/tween/TweenService.h"
 #include "engine/ui/UiTweens.h"
+#include "game/audience/CommentsController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
 
@@ -111,8 +112,7 @@ void UIController::HideStartUI() {
 
 void UIController::SilenceChat() {
   if (commentContorller)
-    for (const auto& c : commentContorller->components())
-      if (c->ClassName() == "CommentsController") c->SetEnabled(false);
+    for (CommentsController* chat : commentContorller->GetComponents<CommentsController>()) chat->SetEnabled(false);
   if (comments) comments->SetActive(false);
 }
 
