@@ -49,6 +49,11 @@ def _happy_branches(source):
     return out
 
 
+# A reach that interrupts a chew or a reaction blends in from the pose it
+# finds, as the main streamer's does (Streamer.controller.json).
+REACH_FADE = 0.15
+
+
 def _controller_pc():
     # The simplest streamer sets "Eating" for the food's eating time at a
     # tap (no "Eat" trigger). The foods' eatTime (1 s) ends before the
@@ -61,7 +66,7 @@ def _controller_pc():
     transitions += _happy_branches("Chew")
     transitions.append({"from": "Chew", "to": "Sad", "exitTime": 1})
     for s in ["Happy0", "Happy1", "Happy2", "Sad"]:
-        transitions += [{"from": s, "to": "Reach", "conditions": [{"param": "Eating", "is": True}]},
+        transitions += [{"from": s, "to": "Reach", "conditions": [{"param": "Eating", "is": True}], "fade": REACH_FADE},
                         {"from": s, "to": "IDLE", "exitTime": 1}]
     params = [{"name": "Eating", "type": "bool"}, {"name": "Happy", "type": "bool"},
               {"name": "HappyType", "type": "int"}, {"name": "Angry", "type": "bool"},
@@ -77,7 +82,7 @@ def _controller_v3():
     transitions = [{"from": "IDLE", "to": "Reach", "conditions": [{"param": "Eat"}]},
                    {"from": "Reach", "to": "ToMouth", "exitTime": 1},
                    {"from": "ToMouth", "to": "Chew", "exitTime": 1},
-                   {"from": "Chew", "to": "Reach", "conditions": [{"param": "Eat"}]},
+                   {"from": "Chew", "to": "Reach", "conditions": [{"param": "Eat"}], "fade": REACH_FADE},
                    {"from": "Chew", "to": "Swallow", "exitTime": 1, "conditions": [{"param": "Eating", "is": True}]}]
     transitions += _happy_branches("Chew")
     transitions += [{"from": "Chew", "to": "Sad", "exitTime": 1},
@@ -87,7 +92,7 @@ def _controller_v3():
         transitions.append({"from": "AfterSwallow", "to": "Break%d" % i, "exitTime": 1, "conditions": cond})
     transitions.append({"from": "AfterSwallow", "to": "IDLE", "exitTime": 1})
     for s in ["Happy0", "Happy1", "Happy2", "Sad"]:
-        transitions += [{"from": s, "to": "Reach", "conditions": [{"param": "Eat"}]},
+        transitions += [{"from": s, "to": "Reach", "conditions": [{"param": "Eat"}], "fade": REACH_FADE},
                         {"from": s, "to": "IDLE", "exitTime": 1}]
     for i in range(3):
         transitions.append({"from": "Break%d" % i, "to": "IDLE", "exitTime": 1,

@@ -11,6 +11,8 @@
 #include "ScenePicture.h"
 #include "TestWorld.h"
 #include "app/App.h"
+#include "app/Bots.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimController.h"
 #include "engine/core/Content.h"
 #include "engine/physics/Collider.h"
@@ -285,6 +287,71 @@ TEST_F(TableLayout, EveryFoodStandsOnTheTableWithinReachAndClearOfTheRestingHand
         EXPECT_TRUE(apart) << food->name << " touches a resting hand";
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A player who taps the next food while the streamer still chews sends the
+// chew straight into the next reach: the arm blends from where the chew has
+// it into the reach, as the other states hand over on matching poses, and
+// never snaps back to rest between them.
+TEST(StreamerInPlay, AChewGoesStraightIntoTheNextReachWithoutASnap) {
+  constexpr float kMostInAFrame = 0.06f;  // a reach's own fastest step is about 0.05
+  for (int level : EatingLevels()) {
+    SCOPED_TRACE("scene " + std::to_string(level));
+    app::AppConfig config;
+    config.options.scene = level;
+    config.options.seconds = 30;
+    std::string error;
+    auto game = app::App::Init(std::move(config), error);
+    ASSERT_NE(game, nullptr) << error;
+    auto player = app::Bot::Make("good", 1);
+    auto* streamer = game::PlayerControllerV2::Instance.Get();
+    ASSERT_NE(streamer, nullptr);
+    Arm arm = Arm::Of(streamer->transform(), "Right");
+    ASSERT_TRUE(arm.ok());
+    Vec3 last = arm.wrist->position();
+    std::string lastState;
+    double reachFromChewAt = -1;
+    int intoReach = 0;
+    bool lift = false;
+    engine::Vec2 pressedAt(0);
+    while (!game->Finished()) {
+      engine::PointerState p;
+      if (lift) {
+        p.up = true;
+        p.position = pressedAt;
+        lift = false;
+      } else if (streamer->anim->IsInState("Chew") && streamer->anim->stateTime() > 0.3f && streamer->ready) {
+        // Mid-chew, the next liked food on the table.
+        for (const auto& f : app::ScreenView::Look(game->world()).foods)
+          if (f.treat) {
+            p.down = p.held = lift = true;
+            p.position = pressedAt = f.screen;
+            break;
+          }
+      }
+      if (!p.down && !p.up) p = player->Next(game->world());
+      game->Frame(1.0f / 60, p);
+      if (game::PlayerControllerV2::Instance.Get() != streamer) break;
+      const double t = game->world().time();
+      const std::string state = streamer->anim->CurrentStateName();
+      if (state == "Reach" && lastState == "Chew") {
+        reachFromChewAt = t;
+        ++intoReach;
+      }
+      const float moved = glm::length(arm.wrist->position() - last);
+      if (state == "Reach" && reachFromChewAt >= 0 && t < reachFromChewAt + 0.25) {
+        EXPECT_LT(moved, kMostInAFrame) << "the hand jumps " << moved << " at " << t << " s, "
+                                        << t - reachFromChewAt << " s into a reach from a chew";
+      }
+      last = arm.wrist->position();
+      lastState = state;
+    }
+    EXPECT_GT(intoReach, 0) << "no chew went into a reach";
   }
 }
 

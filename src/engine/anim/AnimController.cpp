@@ -195,7 +195,7 @@ class ControllerReader {
 
   bool ReadTransition(const json& t, const std::string& at) {
     if (!t.is_object()) return Fail(at, "must be an object with \"from\" and \"to\"");
-    if (!OnlyKeys(t, at, {"from", "to", "conditions", "exitTime", "interruptible"})) return false;
+    if (!OnlyKeys(t, at, {"from", "to", "conditions", "exitTime", "interruptible", "fade"})) return false;
     if (!t.contains("from") || !t["from"].is_string()) return Fail(at + ".from", "must name a state or \"any\"");
     const std::string from = t["from"];
     int fromState = from == "any" ? -1 : _out->FindState(from);
@@ -212,6 +212,11 @@ class ControllerReader {
     if (t.contains("interruptible")) {
       if (!t["interruptible"].is_boolean()) return Fail(at + ".interruptible", "must be true or false");
       tr.interruptible = t["interruptible"];
+    }
+    if (t.contains("fade")) {
+      if (!IsFloat(t["fade"]) || t["fade"].get<float>() < 0 || t["fade"].get<float>() > 2)
+        return Fail(at + ".fade", "must be seconds from 0 to 2");
+      tr.fade = t["fade"];
     }
     if (t.contains("conditions")) {
       if (!t["conditions"].is_array()) return Fail(at + ".conditions", "must be a list");

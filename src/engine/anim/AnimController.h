@@ -40,6 +40,11 @@ struct AnimTransition {
   // When false, the state entered plays its clip to the end before any
   // other transition is looked at.
   bool interruptible = true;
+  // Seconds over which the state entered blends in from the pose the last
+  // one left (0: it starts on its own first pose). For transitions that
+  // interrupt a clip part way, where no clip can end on the pose the next
+  // one starts from.
+  float fade = 0;
   bool hasExitTime() const { return exitTime >= 0; }
 };
 

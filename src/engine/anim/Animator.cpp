@@ -61,6 +61,15 @@ struct Animator::Impl {
   // Per state, per track: the object written, found on the state's first use.
   std::vector<std::vector<Ref<GameObject>>> trackTargets;
   std::vector<bool> trackTargetsFound;
+  // A cross-fade into the current state: over its first `fade` seconds
+  // each of its tracks blends from what was there when it was entered.
+  struct FadeFrom {
+    Quat rotation{1, 0, 0, 0};
+    Vec3 position{0}, scale{1};
+    float value = 0;  // a parameter or a blend shape
+  };
+  float fade = 0;
+  std::vector<FadeFrom> fadeFrom;  // per track of the state's clip
 
   Vec3 ikPosition{0, 0, 0};
   Quat ikRotation{1, 0, 0, 0};
@@ -270,6 +279,7 @@ void Animator::Restart() {
   m.state = m.controller->defaultState;
   m.time = m.seconds = 0;
   m.holdUntilEnd = false;
+  m.fade = 0;
   m.entryEventsPending = true;
   ++m.entries;
 }
@@ -336,6 +346,8 @@ bool Animator::TakeTransitions(int& switches) {
     m.state = t->to;
     m.time = m.seconds = 0;
     m.holdUntilEnd = !t->interruptible;
+    m.fade = t->fade;
+    if (m.fade > 0) CaptureFadeFrom();
     ++m.entries;
     if (!FireEntryEvents()) return false;
   }
@@ -346,25 +358,23 @@ void Animator::ApplyPose() {
   Impl& m = *_impl;
   const AnimState& s = m.Current();
   const AnimClip& clip = *s.clip;
-  if (!m.trackTargetsFound[size_t(m.state)]) {
-    m.trackTargetsFound[size_t(m.state)] = true;
-    auto& targets = m.trackTargets[size_t(m.state)];
-    for (const AnimTrack& track : clip.tracks) {
-      Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
-      if (!t)
-        m.WarnOnce("path:" + track.path, transform().Path() + ": Animator: clip of state \"" + s.name + "\" (" +
-                                             s.clipFile + ") animates \"" + track.path +
-                                             "\", which is not below this object");
-      targets.push_back(Ref<GameObject>(t ? &t->gameObject() : nullptr));
-    }
-  }
   float at = float(m.time);
   if (clip.length > 0) at = clip.loop ? float(std::fmod(m.time, double(clip.length))) : std::min(at, clip.length);
-  const auto& targets = m.trackTargets[size_t(m.state)];
+  const auto& targets = TrackTargets();
+  // Part way into a cross-fade, smoothly from the old pose to the clip's.
+  float w = 1;
+  if (m.fade > 0 && m.seconds < m.fade) {
+    const float f = float(m.seconds / m.fade);
+    w = f * f * (3 - 2 * f);
+  } else {
+    m.fade = 0;
+  }
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
     const AnimTrack& track = clip.tracks[i];
     const AnimTrackTarget& target = s.targets[i];
     Vec4 v = SampleTrack(track, at);
+    const Impl::FadeFrom* from = w < 1 && i < m.fadeFrom.size() ? &m.fadeFrom[i] : nullptr;
+    if (target.kind != AnimTrackTarget::Kind::Property && from) v.x = glm::mix(from->value, v.x, w);
     if (target.kind == AnimTrackTarget::Kind::Parameter) {
       m.values[size_t(target.index)] = v.x;
       continue;
@@ -376,9 +386,55 @@ void Animator::ApplyPose() {
       else
         m.WarnOnce("mesh:" + track.path, transform().Path() + ": Animator: \"" + track.path + "\" has no SkinnedMesh for " +
                                              track.property);
-    } else {
-      ApplyAnimProperty(*go, track.property, v);
+      continue;
     }
+    ApplyAnimProperty(*go, track.property, v);
+    if (!from) continue;
+    Transform& t = go->transform();
+    if (track.property == "localEulerAngles") t.localRotation = glm::slerp(from->rotation, t.localRotation, w);
+    else if (track.property == "localPosition") t.localPosition = glm::mix(from->position, t.localPosition, w);
+    else if (track.property == "localScale") t.localScale = glm::mix(from->scale, t.localScale, w);
+  }
+}
+
+const std::vector<Ref<GameObject>>& Animator::TrackTargets() {
+  Impl& m = *_impl;
+  const AnimState& s = m.Current();
+  auto& targets = m.trackTargets[size_t(m.state)];
+  if (m.trackTargetsFound[size_t(m.state)]) return targets;
+  m.trackTargetsFound[size_t(m.state)] = true;
+  for (const AnimTrack& track : s.clip->tracks) {
+    Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
+    if (!t)
+      m.WarnOnce("path:" + track.path, transform().Path() + ": Animator: clip of state \"" + s.name + "\" (" +
+                                           s.clipFile + ") animates \"" + track.path +
+                                           "\", which is not below this object");
+    targets.push_back(Ref<GameObject>(t ? &t->gameObject() : nullptr));
+  }
+  return targets;
+}
+
+void Animator::CaptureFadeFrom() {
+  Impl& m = *_impl;
+  const AnimState& s = m.Current();
+  const auto& targets = TrackTargets();
+  m.fadeFrom.assign(s.clip->tracks.size(), Impl::FadeFrom{});
+  for (size_t i = 0; i < s.clip->tracks.size(); ++i) {
+    const AnimTrackTarget& target = s.targets[i];
+    Impl::FadeFrom& from = m.fadeFrom[i];
+    if (target.kind == AnimTrackTarget::Kind::Parameter) {
+      from.value = m.values[size_t(target.index)];
+      continue;
+    }
+    GameObject* go = targets[i].Get();
+    if (!go) continue;
+    if (target.kind == AnimTrackTarget::Kind::BlendShape) {
+      if (auto* mesh = go->GetComponent<SkinnedMesh>()) from.value = mesh->GetBlendShapeWeight(target.index);
+      continue;
+    }
+    from.rotation = go->transform().localRotation;
+    from.position = go->transform().localPosition;
+    from.scale = go->transform().localScale;
   }
 }
 

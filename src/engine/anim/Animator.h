@@ -79,6 +79,8 @@ class Animator : public Component {
   bool PlayClips(float deltaTime);
   void TakeBackIK();
   void ApplyPose();
+  const std::vector<Ref<GameObject>>& TrackTargets();  // the current state's, one per track
+  void CaptureFadeFrom();
   void SolveIK();
 
   struct Impl;

@@ -482,7 +482,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "transitions[0]: needs conditions or an exitTime"},
         BadController{"misspelt transition field",
                       With(kGoodStates, R"({"from": "Idle", "to": "A", "exitTme": 1})"),
-                      "transitions[0].exitTme: unknown field"}));
+                      "transitions[0].exitTme: unknown field"},
+        BadController{"cross-fade of negative length",
+                      With(kGoodStates, R"({"from": "Idle", "to": "A", "exitTime": 1, "fade": -0.1})"),
+                      "transitions[0].fade: must be seconds from 0 to 2"},
+        BadController{"cross-fade that is not a number",
+                      With(kGoodStates, R"({"from": "Idle", "to": "A", "exitTime": 1, "fade": "soft"})"),
+                      "transitions[0].fade: must be seconds from 0 to 2"}));
 
 TEST_F(AnimatorTest, CheckerFindsArmsThatDoNotHangTogetherAndBonesTheClipsMiss) {
   struct Case {
