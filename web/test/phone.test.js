@@ -346,8 +346,8 @@ async function app() {
     const before = (await t.view(page)).foods.find((f) => f.name === 'Pizza');
     const content = path.join(scratch, 'content');
     fs.cpSync(path.join(t.root, 'content'), content, { recursive: true });
-    const scene = path.join(content, 'scenes', 'Level1.json');
-    const moved = fs.readFileSync(scene, 'utf8').replace(/("name": "Pizza 2",\s*"position": \[\s*)-0\.12,/, '$1-0.2,');
+    const scene = path.join(content, 'levels', 'Level1.json');
+    const moved = fs.readFileSync(scene, 'utf8').replace(/("food": "Pizza", "at": \[)-0\.12,/, '$1-0.2,');
     assert(moved !== fs.readFileSync(scene, 'utf8'), 'the pizza of level 1 is not where the test expects it');
     fs.writeFileSync(scene, moved);
     execFileSync('node', [path.join(t.root, 'web/pack.js'), '--build', path.dirname(t.buildDir), '--content', content,
