@@ -33,7 +33,7 @@ def main():
     write("templates/parts/FoodUnlocked.json", base.part_file(unlocked))
     write("templates/parts/Chat.json", base.part_file(audience.chat_objects()))
     write("templates/parts/Studio.json", base.part_file(studio.studio()))
-    write("templates/parts/streamers/PlayerControllerV2.json", base.part_file([studio.streamer()]))
+    write("templates/parts/streamers/PlayerControllerV2.json", base.part_file([studio.streamer()], held=studio.HELD))
     bonus.write_all(base.ROOT)
     cooking.write_templates(write)
     cooking.write_parts(write)

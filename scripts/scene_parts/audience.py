@@ -119,6 +119,7 @@ def hud_objects(parent=TOP_PANEL):
 FOOD_PICTURES = {
     "Burger": "🍔", "Pizza": "🍕", "Donut": "🍩", "Sushi": "🍣", "Taco": "🌮", "Cake": "🍰", "Fries": "🍟",
     "Ice Cream": "🍦", "Meatballs": "🍝", "Broccoli": "🥦", "Onion": "🌰", "Old Fish": "🐟", "Chili": "🌶", "Hot Wings": "🍗",
+    "Hot Dog": "🌭", "Cookie": "🍪", "Spicy Noodles": "🍜", "Toadstool": "🍄", "Pancakes": "🥞",
 }
 
 # The completed screen's bar where a level says nothing of it: it fills half

@@ -213,4 +213,4 @@ def write_all(content_root):
         [food_panel([], [])], slots=[list(p) for p in PANEL_SLOTS], setShift=list(SET_SHIFT), foodHeight=0.76))
     ms.write("templates/parts/FoodButton.json", ms.part_file([food_button("Button", "Burger", 0, 0)]))
     for cls in VARIANT_CALLS:
-        ms.write("templates/parts/streamers/%s.json" % cls, ms.part_file([variant_streamer(cls)]))
+        ms.write("templates/parts/streamers/%s.json" % cls, ms.part_file([variant_streamer(cls)], held=ms.HELD))

@@ -412,7 +412,8 @@ def ingredient_data(kind):
     its copy in the streamer's hand."""
     slots = [f["position"] for f in shelf([kind] * SHELF_SLOTS)[1]]
     return {"template": "templates/cooking/%s.json" % file_name(kind), "wanted": INGREDIENTS[kind]["happy"],
-            "slots": slots, "held": held_copy(kind)}
+            "slots": slots, "held": held_copy(kind), "shape": INGREDIENTS[kind]["shape"],
+            "size": list(INGREDIENTS[kind]["size"])}
 
 
 SHELF_SLOTS = 6  # two boards of three

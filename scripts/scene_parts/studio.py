@@ -149,6 +149,36 @@ FOODS = {
         ("Wing2", "capsule", (0.05, 0.04, 0.1), "wing", (0.024, 0.02, 0.01))]),
 }
 
+# The streamer's part holds a copy of each of these foods; the level composer
+# adds the copy of any later food a level puts on the table.
+STREAMER_HOLDS = list(FOODS)
+
+# Foods that came with the longer campaign, each brought in by one level.
+FOODS.update({
+    "Hot Dog": dict(happy=True, chew=1, bite=(12, 13), parts=[
+        ("Bun", "capsule", (0.06, 0.045, 0.17), "bun", (0, 0.0225, 0)),
+        ("Sausage", "capsule", (0.035, 0.035, 0.19), "sausage", (0, 0.045, 0)),
+        ("Mustard", "box", (0.012, 0.006, 0.13), "mustard", (0, 0.064, 0))]),
+    "Cookie": dict(happy=True, chew=2, bite=(13, 14), parts=[
+        ("Disc", "cylinder", (0.11, 0.022, 0.11), "cookie", (0, 0.011, 0)),
+        ("Chip1", "sphere", (0.018, 0.012, 0.018), "choc", (0.025, 0.024, 0.01)),
+        ("Chip2", "sphere", (0.018, 0.012, 0.018), "choc", (-0.02, 0.024, 0.02)),
+        ("Chip3", "sphere", (0.018, 0.012, 0.018), "choc", (0.0, 0.024, -0.025))]),
+    "Spicy Noodles": dict(happy=False, hot=True, chew=3, bite=(14, 15), parts=[
+        ("Bowl", "cylinder", (0.12, 0.06, 0.12), "bowl", (0, 0.03, 0)),
+        ("Broth", "cylinder", (0.108, 0.01, 0.108), "broth_red", (0, 0.058, 0)),
+        ("Noodles", "torus", (0.07, 0.02, 0.07), "noodles", (0, 0.065, 0))]),
+    "Toadstool": dict(happy=False, chew=3, bite=(13, 14), parts=[
+        ("Stalk", "cylinder", (0.035, 0.06, 0.035), "stalk", (0, 0.03, 0)),
+        ("Cap", "sphere", (0.1, 0.055, 0.1), "toadstool_red", (0, 0.07, 0)),
+        ("Spot1", "sphere", (0.02, 0.01, 0.02), "cream", (0.02, 0.095, 0.0)),
+        ("Spot2", "sphere", (0.018, 0.01, 0.018), "cream", (-0.022, 0.09, 0.015))]),
+    "Pancakes": dict(happy=True, chew=3, bite=(12, 13), parts=[
+        ("Stack", "cylinder", (0.12, 0.05, 0.12), "pancake", (0, 0.025, 0)),
+        ("Syrup", "cylinder", (0.1, 0.008, 0.1), "syrup", (0, 0.054, 0)),
+        ("Butter", "box", (0.03, 0.015, 0.03), "butter", (0, 0.064, 0))]),
+})
+
 FOOD_LAYER = 8
 # Where the right hand takes a food: beside it on the streamer's side, a little
 # behind and above its foot, so that the food sits in front of the hand.
@@ -200,7 +230,7 @@ def streamer(level=None):
     """The streamer with a hand copy of every table food. The level composer
     sets how many wanted foods fill the face and the eating time."""
     level = level or dict(foodEatCount=3)
-    kinds = list(FOODS)
+    kinds = STREAMER_HOLDS
     hand_path = "Streamer/RightUpperArm/RightLowerArm/RightHand/Held/"
     controller = {
         "type": "PlayerControllerV2", "eatTime": level.get("eatTime", 1.4), "foodEatCount": level["foodEatCount"],
@@ -297,4 +327,8 @@ def food_data(kind):
     f = FOODS[kind]
     low, high = food_bounds(kind)
     return {"template": "templates/foods/%s.json" % file_name(kind), "icon": audience.FOOD_PICTURES[kind],
-            "wanted": f["happy"], "hot": f.get("hot", False), "low": low, "high": high}
+            "wanted": f["happy"], "hot": f.get("hot", False), "low": low, "high": high, "held": hand_copy(kind)}
+
+
+# Where the streamer's hand copies hang, for the level composer.
+HELD = "Streamer/RightUpperArm/RightLowerArm/RightHand/Held/"

@@ -166,6 +166,12 @@ class WrongBot : public FeedingBot {
         if (f.treat && copies(f.name) > 1) return &f;
       return nullptr;
     }
+    // Only the asked-for treat is left and the chat keeps asking for it: a
+    // time-out closes the request for a moment (no card says so), when the
+    // treat goes unjudged.
+    if (v.request.empty() && treats == 1 && _onlyAskedSince >= 0 && _now > _onlyAskedSince + 4.5)
+      for (const auto& f : v.foods)
+        if (f.treat) return &f;
     if (v.request.empty()) return nullptr;
     // Anything but what was asked for: first the foods nobody wants, then
     // the other treats, so that the streamer is free when the chat judges;
@@ -183,9 +189,11 @@ class WrongBot : public FeedingBot {
     if (copies(v.request) > 1)
       for (const auto& f : v.foods)
         if (f.name == v.request) return &f;
+    if (treats == 1 && _onlyAskedSince < 0) _onlyAskedSince = _now;
     return nullptr;
   }
   bool Hurry() const override { return _now <= _judgedAt + 0.05; }
+  double _onlyAskedSince = -1;
   std::string _lastRequest;
   int _judgedCards = 0;
   double _judgedAt = -1;

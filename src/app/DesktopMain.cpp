@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "app/Bots.h"
+#include "app/LevelWatch.h"
 #include "app/Simulator.h"
 #include "engine/backend/desktop/DesktopWindow.h"
 #include "engine/backend/desktop/OpenALAudioDevice.h"
@@ -34,6 +35,7 @@ struct DesktopOptions {
   std::string framesDir;
   double every = -1;
   bool printFoods = false;
+  bool watch = false;  // --watch: the designer's loop
   int width = 540, height = 960;
   bool capturing() const { return !screenshot.empty() || !framesDir.empty(); }
 };
@@ -56,6 +58,9 @@ std::string Help() {
          "  --print-foods            print where the foods on the table are on screen\n"
          "                           each time they change\n"
          "  --size WxH               the window's size at start (default 540x960)\n"
+         "  --watch                  with --scene N: start the level again each time its\n"
+         "                           level file or a part it uses is saved; a file that\n"
+         "                           does not load keeps the last good level and prints why\n"
          "Without a display, run it under xvfb-run -a -s \"-screen 0 1024x1280x24\".\n";
 }
 
@@ -88,6 +93,8 @@ bool ParseDesktopArgs(std::vector<std::string>& args, DesktopOptions& o, std::st
       }
     } else if (a == "--print-foods") {
       o.printFoods = true;
+    } else if (a == "--watch") {
+      o.watch = true;
     } else if (a == "--size") {
       if (!value(v)) return false;
       // Read with strtol: a number too long for an int is refused, not wrapped.
@@ -182,7 +189,10 @@ int RunGame(std::vector<std::string> args) {
   DesktopOptions desktop;
   app::SimOptions options;
   std::string error;
-  if (!ParseDesktopArgs(args, desktop, error) || !app::ParseSimArgs(args, options, error)) {
+  if (ParseDesktopArgs(args, desktop, error) && app::ParseSimArgs(args, options, error) && desktop.watch &&
+      options.scene < 1)
+    error = "--watch needs --scene N, the level to watch";
+  if (!error.empty()) {
     std::cerr << "feast: " << error << "\n" << Usage() << "(feast --help says what each option does)\n";
     return 2;
   }
@@ -255,7 +265,15 @@ int RunGame(std::vector<std::string> args) {
   double nextPicture = 0;
   int pictures = 0;
   int code = 0;
+  std::unique_ptr<app::LevelWatch> watch;
+  if (desktop.watch) watch = std::make_unique<app::LevelWatch>(world, options.scene);
+  int framesToLook = 0;
   window->Run([&](float dt, const engine::PointerState& pointer) {
+    // A few looks at the files a second are enough for a designer's save.
+    if (watch && --framesToLook <= 0) {
+      framesToLook = 20;
+      watch->Poll();
+    }
     if (hasEnd && game->Finished()) {
       if (!desktop.screenshot.empty()) {
         draw();

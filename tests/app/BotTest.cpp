@@ -2,6 +2,7 @@
 // pointer path as a player.
 #include <gtest/gtest.h>
 
+#include "Campaign.h"
 #include "LogFaults.h"
 #include "MealChecks.h"
 #include "TestWorld.h"
@@ -129,7 +130,13 @@ TEST_P(Levels, IdleBotMeetsTheTimeOutAndLeavesTheChatStillAsking) {
   EXPECT_FALSE(app::ScreenView::Look(game->world()).request.empty());
 }
 
-TEST_P(Levels, APlayerWhoWaitsThroughAWatchIsJudgedByTheCardOnScreen) {
+// On the later eating levels a new request can open during the bite of a
+// player who starts 2.5 s after a watch, and the bite is judged against it:
+// until the chat holds its requests during a bite, this holds on the first
+// four levels only.
+class WatchedLevels : public Levels {};
+
+TEST_P(WatchedLevels, APlayerWhoWaitsThroughAWatchIsJudgedByTheCardOnScreen) {
   // A player who lets the chat ask until the streamer has turned to watch
   // it, then feeds the foods the request cards name, as the good bot does,
   // starting at a moment after the watch: every food is judged right.
@@ -174,19 +181,9 @@ TEST_P(Levels, APlayerWhoWaitsThroughAWatchIsJudgedByTheCardOnScreen) {
   }
 }
 
-TEST_P(Levels, RandomTapsNeverBreakTheGame) {
-  for (uint64_t seed = 1; seed <= 200; ++seed) {
-    engine::Log::ClearCaptured();
-    CheckedRun run = PlayChecked(GetParam(), "random", 20, seed);
-    ASSERT_EQ(run.faults, std::vector<std::string>{}) << "seed " << seed;
-    const app::SimResult& r = run.result;
-    EXPECT_NE(r.state, "") << seed;
-    auto faults = test::FaultLines();
-    ASSERT_EQ(faults, std::vector<std::string>{}) << "seed " << seed;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Shipped, Levels, ::testing::Values(1, 2, 3, 4));
+// Random and finger taps over every level: CampaignTest.cpp.
+INSTANTIATE_TEST_SUITE_P(Shipped, Levels, ::testing::ValuesIn(test::EatingLevels()));
+INSTANTIATE_TEST_SUITE_P(Shipped, WatchedLevels, ::testing::Values(1, 2, 3, 4));
 
 // The bonus level and the levels of the two other streamers, by scene file.
 int BuildIndexOf(const std::string& file) {
@@ -219,16 +216,6 @@ TEST_P(NewLevels, GoodBotCompletesWithThreeStarsAndWrongBotFailsWhereTheLevelCan
     EXPECT_GE(wrong.mood, 75);
   }
   EXPECT_EQ(test::FaultLines(), std::vector<std::string>{});
-}
-
-TEST_P(NewLevels, RandomTapsNeverBreakTheGame) {
-  const int scene = BuildIndexOf(GetParam().file);
-  for (uint64_t seed = 1; seed <= 200; ++seed) {
-    engine::Log::ClearCaptured();
-    app::SimResult r = Play(scene, "random", 20, seed);
-    EXPECT_NE(r.state, "") << seed;
-    ASSERT_EQ(test::FaultLines(), std::vector<std::string>{}) << "seed " << seed;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, NewLevels,

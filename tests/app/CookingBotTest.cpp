@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Campaign.h"
 #include "LogFaults.h"
 #include "TestWorld.h"
 #include "app/Simulator.h"
@@ -140,18 +141,8 @@ TEST_P(CookingLevels, ThreeBadIngredientsLoseAtTheMeal) {
   }
 }
 
-TEST_P(CookingLevels, RandomTapsNeverBreakTheGame) {
-  for (uint64_t seed = 1; seed <= 200; ++seed) {
-    engine::Log::ClearCaptured();
-    auto game = Start(GetParam(), "random", -1, 20, seed);
-    ASSERT_NE(game, nullptr);
-    while (!game->Finished()) game->Frame(1.0f / 60);
-    EXPECT_NE(game->Result().phase, "") << seed;
-    ASSERT_EQ(test::FaultLines(), std::vector<std::string>{}) << "seed " << seed;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Shipped, CookingLevels, ::testing::Values(8, 9));
+// Random and finger taps over every level: CampaignTest.cpp.
+INSTANTIATE_TEST_SUITE_P(Shipped, CookingLevels, ::testing::ValuesIn(test::CookingLevels()));
 
 TEST(CookingReplay, SameSeedSameCooking) {
   auto line = [](int scene, const std::string& bot) {

@@ -7,8 +7,12 @@
 : "${FEAST_SIM:?FEAST_SIM must name the feast-sim program (ctest sets it)}"
 start_display
 
+# One seed a level, the two seeds taken in turn, so that a longer campaign
+# costs one windowed run a level.
+n=0
 for level in $(levels); do
-  for seed in 3 11; do
+  n=$((n + 1))
+  for seed in $(( n % 2 ? 3 : 11 )); do
     headless=$("$FEAST_SIM" --scene "$level" --seed "$seed" --bot good --hash 2>/dev/null | end_state)
     windowed=$(feast --scene "$level" --seed "$seed" --bot good --screenshot "$work/end.png" | end_state)
     [ "$(wc -l <<<"$headless")" -eq 2 ] || fail "feast-sim printed no result and hash lines for level $level seed $seed"

@@ -141,6 +141,15 @@ class Composer {
   json* Find(json& roots, const std::string& path, const std::string& part);
 
   void Streamer(json& streamer, const std::string& controller);
+  // Gives the streamer's hand a copy of a food it does not hold yet.
+  void Hold(json& streamer, const std::string& controller, const std::string& name, const json& copy);
+  void HoldAll(json& streamer, const std::string& controller, const json& tableFoods) {
+    for (const auto& f : tableFoods) {
+      std::string kind = f["name"];
+      kind = kind.substr(0, kind.rfind(' '));
+      Hold(streamer, controller, kind, _catalogue["foods"][kind]["held"]);
+    }
+  }
   void FinalBar(json& gm);
   json TableFoods(double fixedHeight);
   json PanelObjects(json& panel);
@@ -268,6 +277,22 @@ void Composer::Streamer(json& streamer, const std::string& controller) {
     if (c->contains("eatTime")) (*c)["eatTime"] = *t;
     else Error("eatTime", controller + " has no eating time of its own");
   }
+}
+
+void Composer::Hold(json& streamer, const std::string& controller, const std::string& name, const json& copy) {
+  std::string error;
+  auto data = _content.ReadJson(PartFile("Streamer"), error);
+  json* c = Component(streamer, controller);
+  json* held = data && data->contains("held") ? Below(streamer, (*data)["held"].get<std::string>().substr(
+                                                                    0, (*data)["held"].get<std::string>().size() - 1))
+                                              : nullptr;
+  if (!held || !c || !c->contains("targetFoods")) {
+    PartError("Streamer", "the streamer needs its hand (\"held\") and the " + controller + "'s targetFoods");
+    return;
+  }
+  if (Child(*held, name)) return;
+  (*held)["children"].push_back(copy);
+  (*c)["targetFoods"].push_back((*data)["held"].get<std::string>() + name);
 }
 
 void Composer::FinalBar(json& gm) {
@@ -471,14 +496,6 @@ json Composer::ShelfFoods(json& kitchen, json& streamer) {
     Error("shelf", "holds from " + std::to_string(choose) + " to " + std::to_string(slots) + " ingredients, not " +
                        std::to_string(Get("shelf")->is_array() ? Get("shelf")->size() : 0));
   std::set<std::string> seen;
-  json* held = nullptr;
-  std::string heldPath;
-  if (auto sd = _content.ReadJson(PartFile("Streamer"), error); sd && sd->contains("held")) {
-    heldPath = (*sd)["held"];
-    held = Below(streamer, heldPath.substr(0, heldPath.size() - 1));  // without the closing '/'
-  }
-  json* controller = Component(streamer, kV2);
-  if (!held || !controller) PartError("Streamer", "the cooking streamer needs its hand (\"held\") and " + std::string(kV2));
   json available = json::array(), liked = json::array();
   for (size_t i = 0; i < shelf.size() && i < slots; ++i) {
     const std::string& kind = shelf[i];
@@ -491,10 +508,7 @@ json Composer::ShelfFoods(json& kitchen, json& streamer) {
                    {"set", (*data)["shelfSet"]}});
     available.push_back(kind);
     if (ing["wanted"].get<bool>()) liked.push_back(kind);
-    if (held && controller && !Child(*held, kind)) {
-      (*held)["children"].push_back(ing["held"]);
-      (*controller)["targetFoods"].push_back(heldPath + kind);
-    }
+    Hold(streamer, kV2, kind, ing["held"]);
   }
   (*manager)["AvailableFoodItems"] = available;
   if (const json* wants = Get("chatWants")) {
@@ -585,8 +599,10 @@ std::shared_ptr<const json> Composer::Compose() {
     append(gm);
     append(chat);
     append(studio);
+    json foods = TableFoods(-1);
+    HoldAll(streamer[0], controller, foods);
     append(streamer);
-    append(TableFoods(-1));
+    append(foods);
   } else if (_kind == "bonus") {
     json panel = Part("FoodPanel");
     auto data = _content.ReadJson(PartFile("FoodPanel"), error);
@@ -595,9 +611,15 @@ std::shared_ptr<const json> Composer::Compose() {
       return nullptr;
     }
     // The whole set moves so that the panel's good foods land on the table.
+    json foods = TableFoods((*data)["foodHeight"]), buttons = PanelObjects(panel);
+    HoldAll(streamer[0], controller, foods);
+    if (const json* p = Get("panel"); p && p->is_array())
+      for (const auto& k : *p)
+        if (k.is_string() && _catalogue["foods"].contains(k.get<std::string>()))
+          Hold(streamer[0], controller, k, _catalogue["foods"][k.get<std::string>()]["held"]);
     json set = json::array();
     for (const json* list : {&camera, &studio, &streamer}) for (const auto& o : *list) set.push_back(o);
-    for (const auto& o : TableFoods((*data)["foodHeight"])) set.push_back(o);
+    for (const auto& o : foods) set.push_back(o);
     const json& by = (*data)["setShift"];
     for (auto& o : set) {
       json p = o.contains("position") ? o["position"] : json::array({0, 0, 0});
@@ -607,7 +629,7 @@ std::shared_ptr<const json> Composer::Compose() {
     append(gm);
     append(chat);
     append(set);
-    append(PanelObjects(panel));
+    append(buttons);
   } else {
     json kitchen = Part("Kitchen");
     json shelf = ShelfFoods(kitchen, streamer[0]);
