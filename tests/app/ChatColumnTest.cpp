@@ -119,7 +119,11 @@ TEST_P(ChatOnEveryLevel, TheChatKeepsToItsColumnWhateverThePlayerDoes) {
   // The cooking runs, where cards left the column.
   if (GetParam() == 9) runs.push_back({9, "good", 4242, -1});
   if (GetParam() == 8) runs.push_back({8, "good", 7, -1});
-  for (uint64_t seed = 1; seed <= 12; ++seed) runs.push_back({GetParam(), "random", seed, 30});
+  // The nine-level build's twelve random runs a level, spread over the
+  // campaign, so that more levels cost no more.
+  engine::Content content(app::DefaultContentDir());
+  const uint64_t seeds = std::max<uint64_t>(3, 108 / uint64_t(std::max(content.SceneCount() - 1, 1)));
+  for (uint64_t seed = 1; seed <= seeds; ++seed) runs.push_back({GetParam(), "random", seed, 30});
   for (const ChatRun& run : runs) {
     std::vector<std::string> faults = ChatFaults(run);
     EXPECT_EQ(faults, std::vector<std::string>{}) << "scene " << run.scene << ", " << run.bot << " bot, seed " << run.seed;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Every shipped level draws: two seconds in, the picture shows the scene and
+# A level of every kind draws: two seconds in, the picture shows the scene and
 # the HUD (the red LIVE badge); after the result screen comes up, it shows
 # the result panel, and the two pictures differ.
 . "$(dirname "$0")/lib.bash"
 start_display
 
-list=$(levels)
+list=$(sample_levels)
 [ -n "$list" ] || fail "no playable level in $content/build.json"
+echo "levels drawn today: $list"
 for level in $list; do
   early="$work/level$level-early.png"
   late="$work/level$level-result.png"

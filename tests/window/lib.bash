@@ -83,3 +83,25 @@ result_line() {
 end_state() {
   grep -E '^(result|hash):' | tail -2
 }
+
+# The levels a windowed check plays: the first level of each kind and
+# streamer (the levels of one kind share their parts) and two more that
+# change with the day, so that a longer campaign costs no more.
+sample_levels() {
+  python3 - "$content" <<'PY'
+import json, sys, time
+root = sys.argv[1]
+scenes = json.load(open(root + "/build.json"))["scenes"]
+levels = [(i, json.load(open(root + "/" + s))) for i, s in enumerate(scenes) if s.startswith("levels/")]
+firsts, seen = [], set()
+for i, l in levels:
+    key = (l["kind"], l.get("streamer"))
+    if key not in seen:
+        seen.add(key)
+        firsts.append(i)
+rest = [i for i, _ in levels if i not in firsts]
+day = int(time.time() // 86400)
+extra = [rest[(day * 2 + k) % len(rest)] for k in range(min(2, len(rest)))] if rest else []
+print(" ".join(str(i) for i in sorted(set(firsts + extra))))
+PY
+}

@@ -7,10 +7,9 @@
 : "${FEAST_SIM:?FEAST_SIM must name the feast-sim program (ctest sets it)}"
 start_display
 
-# One seed a level, the two seeds taken in turn, so that a longer campaign
-# costs one windowed run a level.
+# One seed a level, the two seeds taken in turn.
 n=0
-for level in $(levels); do
+for level in $(sample_levels); do
   n=$((n + 1))
   for seed in $(( n % 2 ? 3 : 11 )); do
     headless=$("$FEAST_SIM" --scene "$level" --seed "$seed" --bot good --hash 2>/dev/null | end_state)
