@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Picking.h"
+#include "engine/ui/AnimProperty.h"
 #include "engine/ui/ClipPlayer.h"
 #include "game/cooking/TargetFood.h"
 #include "game/eater/PlayerControllerV2.h"
@@ -182,7 +183,9 @@ TEST(StreamerClips, EveryPoseKeepsTheStreamerInThePictureAndItsHandsOutOfTheTabl
         if (track.property.rfind("param:", 0) == 0 || track.property.rfind("blendShape:", 0) == 0) continue;
         Transform* target = track.path.empty() ? &streamer->transform() : streamer->transform().Find(track.path);
         ASSERT_NE(target, nullptr) << state.name << ": " << track.path;
-        ApplyAnimProperty(target->gameObject(), track.property, SampleTrack(track, t));
+        const AnimProperty* property = AnimProperty::Find(track.property);
+        ASSERT_NE(property, nullptr) << state.name << ": " << track.property;
+        property->Apply(target->gameObject(), SampleTrack(track, t, property->stepped));
       }
       const test::ScreenExtent e = test::ScreenExtentOf(*w, streamer->transform());
       ASSERT_TRUE(e.Inside()) << state.name << " at " << t << " s: " << e.outermost << " " << e.outside

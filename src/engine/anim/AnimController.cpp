@@ -8,6 +8,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/JsonFile.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/AnimProperty.h"
 
 namespace engine {
 
@@ -181,6 +182,7 @@ class ControllerReader {
           return Fail(trackAt, "\"" + property + "\" must name a blend shape 0 to " +
                                    std::to_string(SkinnedMesh::kBlendShapes - 1));
       }
+      if (target.kind == AnimTrackTarget::Kind::Property) target.property = AnimProperty::Find(property);
       state.targets.push_back(target);
     }
     for (size_t i = 0; i < clip.events.size(); ++i)

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class AnimProperty;
+
 class Content;
 
 enum class AnimParamType { Trigger, Bool, Int, Float };
@@ -53,6 +55,7 @@ struct AnimTrackTarget {
   enum class Kind { Property, Parameter, BlendShape };
   Kind kind = Kind::Property;
   int index = -1;  // the float parameter, or the blend shape
+  const AnimProperty* property = nullptr;  // what a Property track writes; none: nothing
 };
 
 struct AnimState {

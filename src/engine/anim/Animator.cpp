@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/AnimProperty.h"
 #include "engine/ui/ClipPlayer.h"
 
 namespace engine {
@@ -372,7 +373,7 @@ void Animator::ApplyPose() {
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
     const AnimTrack& track = clip.tracks[i];
     const AnimTrackTarget& target = s.targets[i];
-    Vec4 v = SampleTrack(track, at);
+    Vec4 v = SampleTrack(track, at, target.property && target.property->stepped);
     const Impl::FadeFrom* from = w < 1 && i < m.fadeFrom.size() ? &m.fadeFrom[i] : nullptr;
     if (target.kind != AnimTrackTarget::Kind::Property && from) v.x = glm::mix(from->value, v.x, w);
     if (target.kind == AnimTrackTarget::Kind::Parameter) {
@@ -388,12 +389,14 @@ void Animator::ApplyPose() {
                                              track.property);
       continue;
     }
-    ApplyAnimProperty(*go, track.property, v);
+    if (!target.property) continue;
+    target.property->Apply(*go, v);
     if (!from) continue;
     Transform& t = go->transform();
-    if (track.property == "localEulerAngles") t.localRotation = glm::slerp(from->rotation, t.localRotation, w);
-    else if (track.property == "localPosition") t.localPosition = glm::mix(from->position, t.localPosition, w);
-    else if (track.property == "localScale") t.localScale = glm::mix(from->scale, t.localScale, w);
+    using Pose = AnimProperty::Pose;
+    if (target.property->pose == Pose::LocalRotation) t.localRotation = glm::slerp(from->rotation, t.localRotation, w);
+    else if (target.property->pose == Pose::LocalPosition) t.localPosition = glm::mix(from->position, t.localPosition, w);
+    else if (target.property->pose == Pose::LocalScale) t.localScale = glm::mix(from->scale, t.localScale, w);
   }
 }
 

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class AnimProperty;
+
 class ClipPlayer : public Component {
  public:
   static constexpr const char* kClassName = "ClipPlayer";
@@ -32,11 +34,8 @@ class ClipPlayer : public Component {
   void Apply(const AnimClip& clip, float time);
   void FireEvents(const AnimClip& clip, float from, float to);
   const AnimClip* _playing = nullptr;
+  std::vector<const AnimProperty*> _properties;  // what each track of the playing clip writes
   float _time = 0;
 };
-
-// Writes one sampled keyframe value into the scene (shared with the animator).
-void ApplyAnimProperty(GameObject& target, const std::string& property, const Vec4& value);
-Vec4 SampleTrack(const AnimTrack& track, float time);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/AnimProperty.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ClipPlayer.h"
@@ -166,38 +167,6 @@ void UiInput::PointerUp(World& world, const Vec2& point) {
 
 // ---- clip player ----
 
-Vec4 SampleTrack(const AnimTrack& track, float time) {
-  const auto& t = track.times;
-  if (time <= t.front()) return track.values.front();
-  if (time >= t.back()) return track.values.back();
-  size_t i = size_t(std::upper_bound(t.begin(), t.end(), time) - t.begin());
-  float a = t[i - 1], b = t[i];
-  bool stepped = track.property == "active" || track.property == "enabled";
-  if (stepped || b <= a) return track.values[i - 1];
-  float f = (time - a) / (b - a);
-  return glm::mix(track.values[i - 1], track.values[i], f);
-}
-
-void ApplyAnimProperty(GameObject& go, const std::string& property, const Vec4& v) {
-  Transform& t = go.transform();
-  if (property == "localPosition") t.localPosition = Vec3(v);
-  else if (property == "localScale") t.localScale = Vec3(v);
-  else if (property == "localEulerAngles") t.SetLocalEulerAngles(Vec3(v));
-  else if (property == "active") go.SetActive(v.x >= 0.5f);
-  else if (property == "alpha") {
-    if (auto* g = go.GetComponent<CanvasGroup>()) g->alpha = v.x;
-  } else if (property == "color") {
-    if (auto* img = go.GetComponent<Image>()) img->color = v;
-    else if (auto* txt = go.GetComponent<Text>()) txt->color = v;
-  } else if (property == "enabled") {
-    if (auto* cv = go.GetComponent<Canvas>()) cv->SetEnabled(v.x >= 0.5f);
-  } else if (property == "fillAmount") {
-    if (auto* img = go.GetComponent<Image>()) img->fillAmount = v.x;
-  } else if (property == "value") {
-    if (auto* s = go.GetComponent<Slider>()) s->SetValue(v.x);
-  }
-}
-
 const AnimClip* ClipPlayer::Find(const std::string& name) const {
   for (const auto& c : clips)
     if (c && c->name == name) return c.get();
@@ -218,6 +187,8 @@ void ClipPlayer::Play(const std::string& name) {
   Log::Info("play clip \"" + name + "\" on " + transform().Path());
   _playing = clip;
   _time = 0;
+  _properties.clear();
+  for (const auto& track : clip->tracks) _properties.push_back(AnimProperty::Find(track.property));
   Apply(*clip, 0);
   FireEvents(*clip, -1, 0);
 }
@@ -231,9 +202,12 @@ void ClipPlayer::Stop() { _playing = nullptr; }
 bool ClipPlayer::IsPlaying(const std::string& name) const { return _playing && _playing->name == name; }
 
 void ClipPlayer::Apply(const AnimClip& clip, float time) {
-  for (const auto& track : clip.tracks) {
+  for (size_t i = 0; i < clip.tracks.size(); ++i) {
+    const AnimProperty* property = _properties[i];
+    if (!property) continue;
+    const AnimTrack& track = clip.tracks[i];
     Transform* t = track.path.empty() ? &transform() : transform().Find(track.path);
-    if (t) ApplyAnimProperty(t->gameObject(), track.property, SampleTrack(track, time));
+    if (t) property->Apply(t->gameObject(), SampleTrack(track, time, property->stepped));
   }
 }
 
