@@ -51,26 +51,54 @@ bool IsValidTime(float seconds) { return seconds >= 0.0f && std::isfinite(second
 
 // ---------------------------------------------------------------- handles
 
-TweenHandle TweenHandle::SetId(std::string_view id) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->id = _service->IdOf(id);
-  return *this;
+// ---------------------------------------------------------------- handles
+
+template <class Self>
+Self TweenServiceHandle<Self>::SetId(std::string_view id) {
+  if (auto* record = _service ? _service->Find(self()) : nullptr) record->id = _service->IdOf(id);
+  return self();
 }
 
-TweenHandle TweenHandle::SetTarget(const void* target) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
-    tween->SetTarget(target, {}, false);
-    tween->mortal = false;
+template <class Self>
+Self TweenServiceHandle<Self>::SetTarget(const void* target) {
+  if (auto* record = _service ? _service->Find(self()) : nullptr) {
+    record->SetTarget(target, {}, false);
+    if constexpr (std::is_same_v<Self, TweenHandle>) record->mortal = false;
   }
-  return *this;
+  return self();
 }
 
-TweenHandle TweenHandle::SetTarget(const void* target, std::weak_ptr<const void> life) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) {
-    tween->SetTarget(target, std::move(life), true);
-    tween->mortal = true;
+template <class Self>
+Self TweenServiceHandle<Self>::SetTarget(const void* target, std::weak_ptr<const void> life) {
+  if (auto* record = _service ? _service->Find(self()) : nullptr) {
+    record->SetTarget(target, std::move(life), true);
+    if constexpr (std::is_same_v<Self, TweenHandle>) record->mortal = true;
   }
-  return *this;
+  return self();
 }
+
+template <class Self>
+Self TweenServiceHandle<Self>::OnComplete(std::function<void()> callback) {
+  if (auto* record = _service ? _service->Find(self()) : nullptr) record->onComplete = std::move(callback);
+  return self();
+}
+
+template <class Self>
+bool TweenServiceHandle<Self>::IsActive() const {
+  return _service && _service->Find(self());
+}
+
+template <class Self>
+bool TweenServiceHandle<Self>::Kill() {
+  auto* record = _service ? _service->Find(self()) : nullptr;
+  if (!record) return false;
+  _service->MarkDead(*record);
+  _service->Sweep();
+  return true;
+}
+
+template class TweenServiceHandle<TweenHandle>;
+template class TweenServiceHandle<SequenceHandle>;
 
 TweenHandle TweenHandle::SetEase(Ease ease) {
   auto* tween = _service ? _service->Find(*this) : nullptr;
@@ -113,11 +141,6 @@ TweenHandle TweenHandle::SetLoops(int count, LoopType type) {
   return *this;
 }
 
-TweenHandle TweenHandle::OnComplete(std::function<void()> callback) {
-  if (auto* tween = _service ? _service->Find(*this) : nullptr) tween->onComplete = std::move(callback);
-  return *this;
-}
-
 template <typename T>
 TweenHandle TweenHandle::SetStart(const T& start) {
   auto* tween = _service ? _service->Find(*this) : nullptr;
@@ -145,16 +168,6 @@ TweenHandle TweenHandle::From(const Vec2& start) { return SetStart(start); }
 TweenHandle TweenHandle::From(const Vec3& start) { return SetStart(start); }
 TweenHandle TweenHandle::From(const Vec4& start) { return SetStart(start); }
 TweenHandle TweenHandle::From(const Quat& start) { return SetStart(start); }
-
-bool TweenHandle::IsActive() const { return _service && _service->Find(*this); }
-
-bool TweenHandle::Kill() {
-  auto* tween = _service ? _service->Find(*this) : nullptr;
-  if (!tween) return false;
-  _service->MarkDead(*tween);
-  _service->Sweep();
-  return true;
-}
 
 SequenceHandle SequenceHandle::AddTween(TweenHandle tween, bool newStep, const char* where) {
   auto* sequence = _service ? _service->Find(*this) : nullptr;
@@ -218,36 +231,6 @@ SequenceHandle SequenceHandle::AppendCallback(std::function<void()> callback) {
   step.firstMember = static_cast<uint32_t>(sequence->members.size());
   sequence->steps.push_back(std::move(step));
   return *this;
-}
-
-SequenceHandle SequenceHandle::SetId(std::string_view id) {
-  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->id = _service->IdOf(id);
-  return *this;
-}
-
-SequenceHandle SequenceHandle::SetTarget(const void* target) {
-  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->SetTarget(target, {}, false);
-  return *this;
-}
-
-SequenceHandle SequenceHandle::SetTarget(const void* target, std::weak_ptr<const void> life) {
-  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->SetTarget(target, std::move(life), true);
-  return *this;
-}
-
-SequenceHandle SequenceHandle::OnComplete(std::function<void()> callback) {
-  if (auto* sequence = _service ? _service->Find(*this) : nullptr) sequence->onComplete = std::move(callback);
-  return *this;
-}
-
-bool SequenceHandle::IsActive() const { return _service && _service->Find(*this); }
-
-bool SequenceHandle::Kill() {
-  auto* sequence = _service ? _service->Find(*this) : nullptr;
-  if (!sequence) return false;
-  _service->MarkDead(*sequence);
-  _service->Sweep();
-  return true;
 }
 
 // ---------------------------------------------------------------- service

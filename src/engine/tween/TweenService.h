@@ -47,22 +47,48 @@ class TweenService;
 // back to where it began (two passes of Yoyo end on the start value).
 enum class LoopType { Restart, Yoyo };
 
-// A tween made by TweenService::To. Cheap to copy; every call on a handle
-// whose tween is gone is a harmless no-op.
-class TweenHandle {
+// What a tween's handle and a sequence's share: an identifier (one
+// namespace for the game), the target that killing by target reaches (with
+// its life token, the tween stops when the target goes), a callback when it
+// finishes by itself, and asking after and killing it. Cheap to copy; every
+// call on a handle whose tween or sequence is gone is a harmless no-op.
+template <class Self>
+class TweenServiceHandle {
+ public:
+  Self SetId(std::string_view id);
+  Self SetTarget(const void* target);
+  Self SetTarget(const void* target, std::weak_ptr<const void> life);
+  // Runs once when it finishes by itself (a tween after its last pass, a
+  // sequence after its last step).
+  Self OnComplete(std::function<void()> callback);
+  bool IsActive() const;
+  // Stops it without completing it; false if it was already gone.
+  bool Kill();
+
+ protected:
+  TweenServiceHandle() = default;
+  TweenServiceHandle(TweenService* service, uint32_t index, uint32_t generation)
+      : _service(service), _index(index), _generation(generation) {}
+  const Self& self() const { return static_cast<const Self&>(*this); }
+
+  TweenService* _service = nullptr;
+  uint32_t _index = 0;
+  uint32_t _generation = 0;
+
+ private:
+  friend class TweenService;
+};
+
+// A tween made by TweenService::To.
+class TweenHandle : public TweenServiceHandle<TweenHandle> {
  public:
   TweenHandle() = default;
 
-  TweenHandle SetId(std::string_view id);
-  TweenHandle SetTarget(const void* target);
-  TweenHandle SetTarget(const void* target, std::weak_ptr<const void> life);
   TweenHandle SetEase(Ease ease);
   // Seconds to wait before starting; only before the tween has started.
   TweenHandle SetDelay(float seconds);
   // Number of passes, -1 for ever. The default is one pass.
   TweenHandle SetLoops(int count, LoopType type = LoopType::Restart);
-  // Runs once when the tween finishes by itself, after its last pass.
-  TweenHandle OnComplete(std::function<void()> callback);
   // Starts from this value instead of reading the getter; it must be of the
   // tween's own value type.
   TweenHandle From(float start);
@@ -71,21 +97,14 @@ class TweenHandle {
   TweenHandle From(const Vec4& start);
   TweenHandle From(const Quat& start);
 
-  bool IsActive() const;
-  // Stops the tween without completing it; false if it was already gone.
-  bool Kill();
-
  private:
   friend class TweenService;
   friend class SequenceHandle;
+  friend class TweenServiceHandle<TweenHandle>;
   TweenHandle(TweenService* service, uint32_t index, uint32_t generation)
-      : _service(service), _index(index), _generation(generation) {}
+      : TweenServiceHandle(service, index, generation) {}
   template <typename T>
   TweenHandle SetStart(const T& start);
-
-  TweenService* _service = nullptr;
-  uint32_t _index = 0;
-  uint32_t _generation = 0;
 };
 
 // A timeline of steps played one after another. Append starts a new step,
@@ -93,7 +112,7 @@ class TweenHandle {
 // waits, AppendCallback calls. A step ends when its wait is over and all its
 // tweens have finished (or been killed). Tweens in a sequence are played by
 // it, not on their own. Build a sequence before its first Update.
-class SequenceHandle {
+class SequenceHandle : public TweenServiceHandle<SequenceHandle> {
  public:
   SequenceHandle() = default;
 
@@ -102,25 +121,12 @@ class SequenceHandle {
   SequenceHandle AppendInterval(float seconds);
   SequenceHandle AppendCallback(std::function<void()> callback);
 
-  SequenceHandle SetId(std::string_view id);
-  SequenceHandle SetTarget(const void* target);
-  SequenceHandle SetTarget(const void* target, std::weak_ptr<const void> life);
-  // Runs once after the last step.
-  SequenceHandle OnComplete(std::function<void()> callback);
-
-  bool IsActive() const;
-  // Stops the sequence and its tweens without completing them.
-  bool Kill();
-
  private:
   friend class TweenService;
+  friend class TweenServiceHandle<SequenceHandle>;
   SequenceHandle(TweenService* service, uint32_t index, uint32_t generation)
-      : _service(service), _index(index), _generation(generation) {}
+      : TweenServiceHandle(service, index, generation) {}
   SequenceHandle AddTween(TweenHandle tween, bool newStep, const char* where);
-
-  TweenService* _service = nullptr;
-  uint32_t _index = 0;
-  uint32_t _generation = 0;
 };
 
 template <typename T>
@@ -174,6 +180,8 @@ class TweenService {
  private:
   friend class TweenHandle;
   friend class SequenceHandle;
+  template <class>
+  friend class TweenServiceHandle;
 
   static constexpr uint32_t kNoSequence = UINT32_MAX;
   static constexpr uint32_t kNoId = 0;
