@@ -13,7 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/audience/CommentsController.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/eater/PlayerControllerV2.h"
 
 namespace test {

@@ -14,7 +14,7 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiInput.h"
 #include "game/audience/CommentMovement.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/core/GameManager.h"
 #include "game/tools/Condiments.h"
 #include "game/tools/Cuttable.h"

@@ -20,7 +20,7 @@
 #include "engine/render/Picking.h"
 #include "engine/ui/AnimProperty.h"
 #include "engine/ui/ClipPlayer.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/eater/PlayerControllerV2.h"
 #include "game/ui/ScrollDetect.h"
 

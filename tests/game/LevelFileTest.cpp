@@ -6,7 +6,7 @@
 
 #include "TestWorld.h"
 #include "app/Simulator.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/eater/PlayerControllerV2.h"
 
 namespace {

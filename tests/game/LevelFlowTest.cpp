@@ -12,6 +12,7 @@
 #include "game/core/Timer.h"
 #include "game/core/Transition.h"
 #include "game/ui/UIController.h"
+#include "game/core/Loader.h"
 
 using namespace engine;
 using game::GameManager;

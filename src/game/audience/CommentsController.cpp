@@ -12,7 +12,7 @@
 #include "game/audience/ObjectPooling.h"
 #include "game/audience/ViewerController.h"
 #include "game/cooking/CookingManager.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/eater/PlayerControllerV2.h"

@@ -14,10 +14,13 @@
 #include "game/eater/PlayerControllerV2.h"
 #include "game/tools/Condiments.h"
 #include "game/tools/Cuttable.h"
+#include "game/tools/KnifeController.h"
 #include "game/tools/KnifeNewMovement.h"
 #include "game/tools/SpoonNewController.h"
 
 namespace game {
+
+engine::Ref<CookingManager> CookingManager::instance;
 
 using engine::Log;
 using engine::Ref;

@@ -18,7 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 
 namespace engine {
 class VirtualCamera;

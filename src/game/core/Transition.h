@@ -1,5 +1,4 @@
 // Level changes: on to the next level (saved first) or the same one again.
-// Also the start-up scene's Loader, which loads the level the player reached.
 #pragma once
 #include <memory>
 
@@ -23,19 +22,6 @@ class Transition : public engine::Component {
 
  private:
   void LoadLevelScene(int level);
-};
-
-class Loader : public engine::Component {
- public:
-  static constexpr const char* kClassName = "Loader";
-  void Start() override;
-  // The build index start-up loads: the saved level when it is a level
-  // scene of this build, otherwise the first level.
-  static int LevelToLoad();
-
- private:
-  engine::Routine LoadLevel();
-  std::shared_ptr<engine::AsyncLoad> _load;
 };
 
 }  // namespace game

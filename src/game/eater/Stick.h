@@ -1,7 +1,6 @@
-// The streamer's look sticks and hand reach. A stick turns a transform to a
+// The streamer's look sticks. A stick turns a transform to a
 // focus pose when a food is chosen, then to a last pose, and back once the
-// meal step is over. The hand reach bends the right arm so that the hand
-// meets the target the eater places at the food.
+// meal step is over.
 #pragma once
 #include "engine/anim/Animator.h"
 #include "engine/core/ClassInfo.h"
@@ -21,18 +20,6 @@ struct Stick {
 
   void MoveFocus();
   void OnReset();
-};
-
-class InverseKinematic : public engine::Component, public engine::IKListener {
- public:
-  static constexpr const char* kClassName = "InverseKinematic";
-
-  engine::Ref<engine::Transform> rightHandSoket;
-  engine::Ref<engine::Animator> animator;
-
-  void SetHandSoket(engine::Transform* rightHand) { rightHandSoket = rightHand; }
-  void Start() override;
-  void OnAnimatorIK(int layer) override;
 };
 
 }  // namespace game

@@ -11,7 +11,8 @@
 #include "engine/core/ClassInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
+#include "game/eater/InverseKinematic.h"
 #include "game/eater/Stick.h"
 
 namespace game {

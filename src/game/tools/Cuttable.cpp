@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/kits/Fracture.h"
 #include "game/cooking/CookingManager.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/core/AudioManager.h"
 #include "game/core/Extensions.h"
 #include "game/core/GameManager.h"
@@ -108,27 +108,6 @@ void Cuttable::ThrowExtraVegetables() {
 
 void Force::ApplyForce() {
   if (rb) rb->AddForce(force * Support::GetRandomUpwardsDirection(), engine::ForceMode::Impulse);
-}
-
-void KnifeController::Describe(engine::ClassInfo<KnifeController>& c) {
-  c.Field("animator", &KnifeController::animator)
-      .Field("hitLayers", &KnifeController::hitLayers)
-      .Field("_referencePoint", &KnifeController::_referencePoint)
-      .Field("minPos", &KnifeController::minPos)
-      .Field("maxPos", &KnifeController::maxPos)
-      .Field("angleCut", &KnifeController::angleCut)
-      .Call("StartChopping", &KnifeController::StartChopping)
-      .Call("StopChopping", &KnifeController::StopChopping);
-}
-
-void KnifeController::StartChopping() {
-  _isUsingKnife = true;
-  if (transform().childCount() > 0) transform().GetChild(0)->gameObject().SetActive(true);
-}
-
-void KnifeController::StopChopping() {
-  _isUsingKnife = false;
-  if (transform().childCount() > 0) transform().GetChild(0)->gameObject().SetActive(false);
 }
 
 }  // namespace game

@@ -2,8 +2,7 @@
 // a cut effect, throws a few vegetable bits into the air, makes every new
 // piece cuttable in turn, gathers the pieces under one parent, marks spoiled
 // food with its effect, plays the chop and counts every piece towards the
-// end of the cutting phase. Force is the kick given to the bits;
-// KnifeController shows or hides the chopping knife's working part.
+// end of the cutting phase. Force is the kick given to the bits.
 #pragma once
 #include <vector>
 
@@ -54,23 +53,6 @@ class Force : public engine::Component {
   engine::Ref<engine::Rigidbody> rb;
   void Awake() override { rb = GetComponent<engine::Rigidbody>(); }
   void ApplyForce();
-};
-
-class KnifeController : public engine::Component {
- public:
-  static constexpr const char* kClassName = "KnifeController";
-  static void Describe(engine::ClassInfo<KnifeController>& c);
-
-  engine::Ref<engine::Animator> animator;
-  bool _isUsingKnife = false;
-  int hitLayers = 0;
-  engine::Ref<engine::Transform> _referencePoint;
-  engine::Vec3 minPos{0, 0, 0};
-  engine::Vec3 maxPos{0, 0, 0};
-  float angleCut = 30;
-
-  void StartChopping();
-  void StopChopping();
 };
 
 }  // namespace game

@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/audience/CommentsController.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/eater/PlayerControllerV2.h"
 #include "game/ui/ScrollDetect.h"
 

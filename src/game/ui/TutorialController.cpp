@@ -5,7 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "game/audience/CommentsController.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/core/GameManager.h"
 #include "game/ui/UIController.h"
 

@@ -7,7 +7,7 @@
 #include "ChatScene.h"
 #include "ScenePicture.h"
 #include "engine/render/Camera.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 #include "game/ui/TutorialController.h"
 #include "game/ui/UIController.h"
 

@@ -11,6 +11,7 @@
 #include "engine/tween/TweenService.h"
 #include "game/tools/Condiments.h"
 #include "game/tools/Cuttable.h"
+#include "game/tools/KnifeController.h"
 #include "game/tools/KnifeNewMovement.h"
 #include "game/tools/SceneBehaviours.h"
 #include "game/tools/SpoonNewController.h"

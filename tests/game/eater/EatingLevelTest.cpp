@@ -7,7 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Picking.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "game/cooking/TargetFood.h"
+#include "game/core/TargetFood.h"
 
 namespace game {
 
