@@ -159,6 +159,7 @@ class Rigidbody : public Component {
   bool _continuousField = false;  // scene files: true starts in continuous dynamic detection
   float _sleepTime = 0;
   int _stateIndex = -1;  // this body's record in the running step
+  bool _fresh = false;   // not yet through a step since it was enabled
   bool _hasLastPose = false;  // kinematic bodies: the pose of the last step, for their speed
   Vec3 _lastPosition{0};
   Quat _lastRotation{1, 0, 0, 0};

@@ -13,8 +13,7 @@ constexpr float kSlop = 0.004f;            // overlap left alone, and the look-a
 constexpr float kTouch = 0.005f;           // closer than this counts as touching for the callbacks
 constexpr float kBounceThreshold = 1.0f;   // slower hits do not bounce
 constexpr float kPushBack = 0.2f;          // share of an overlap removed each step
-constexpr float kMaxPushSpeed = 0.5f;      // fastest an overlap is pushed apart: bodies made inside each other part smoothly
-constexpr float kSameSpot = 1e-3f;         // centres this close give no direction to part along
+constexpr float kMaxPushSpeed = 1.0f;      // fastest an overlap is pushed apart
 constexpr int kVelocityIterations = 20;
 constexpr int kPushIterations = 5;
 constexpr float kSleepSpeed = 0.03f;
@@ -133,6 +132,7 @@ void Rigidbody::Awake() {
   if (_continuousField) collisionDetectionMode = CollisionDetection::ContinuousDynamic;
 }
 void Rigidbody::OnEnable() {
+  _fresh = true;
   world().Service<Physics>().Register(this);
 }
 void Rigidbody::OnDisable() {
@@ -180,8 +180,6 @@ struct Physics::Contact {
   float target = 0;  // the normal speed the contact aims for
   float friction = 0;
   float jn = 0, jt1 = 0, jt2 = 0, jp = 0;
-  int climber = 0;  // pushed apart by moving only a (1) or only b (2): one made deep inside the other
-  Vec3 push{0};     // the direction the overlap is pushed out along (the normal)
 };
 
 Physics::Physics(World& world) : _world(world) {}
@@ -355,14 +353,10 @@ static float ShapeDepth(const Shape& s) {
   return 2 * s.radius;
 }
 
-// A level direction of its own for a pair of colliders, the same in every run.
-static Vec3 PartingDirection(int idA, int idB) {
-  float turn = 2.39996f * float(idB - idA) + 0.7f * float(idA);  // golden-angle steps around the circle
-  return Vec3(std::cos(turn), 0, std::sin(turn));
-}
-
 void Physics::FindPairs() {
   _contacts.clear();
+  std::swap(_ignored, _ignoredBefore);
+  _ignored.clear();
   _touching.clear();
   _order.clear();
   for (size_t i = 0; i < _shapes.size(); ++i) _order.push_back(int(i));
@@ -387,21 +381,18 @@ void Physics::FindPairs() {
       if (!CollideShapes(a.shape, b.shape, a.margin + b.margin, m)) continue;
       float deepest = 1e30f;
       for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
-      // Bodies made deep inside each other (copies of a food dropped on one
-      // spot, meatballs made in a pan) part sideways, away from each other's
-      // middle, so they spread into a heap instead of climbing into a tower:
-      // the higher one (of two level ones, the later) moves out and the other
-      // stays put, so what lay there first is not shoved along the table.
-      // Two made at the very same spot part along a level direction of their own.
-      int climber = 0;  // 1: a moves out of b, 2: b out of a
-      if (a.body >= 0 && b.body >= 0 && -deepest > 0.5f * std::min(ShapeDepth(a.shape), ShapeDepth(b.shape))) {
-        Vec3 apart = b.shape.center - a.shape.center;
-        climber = apart.y < -kSameSpot ? 1 : 2;
-        apart.y = 0;
-        float length = glm::length(apart);
-        Vec3 side = length > kSameSpot ? apart / length
-                                       : PartingDirection(a.collider->GetInstanceID(), b.collider->GetInstanceID());
-        m.normal = side;
+      // Bodies that start inside each other do not burst apart: the foods a
+      // scene lays out touching, a food dropped deep into one already lying
+      // on the same spot. They pass through each other until they are apart.
+      if (a.body >= 0 && b.body >= 0 && !a.trigger && !b.trigger) {
+        std::pair<int, int> key{a.collider->GetInstanceID(), b.collider->GetInstanceID()};
+        bool ignored = std::binary_search(_ignoredBefore.begin(), _ignoredBefore.end(), key);
+        bool freshA = _states[size_t(a.body)].rb->_fresh, freshB = _states[size_t(b.body)].rb->_fresh;
+        bool deep = -deepest > 0.5f * std::min(ShapeDepth(a.shape), ShapeDepth(b.shape));
+        if (deepest < 0 && (ignored || (freshA && freshB) || ((freshA || freshB) && deep))) {
+          _ignored.push_back(key);
+          continue;
+        }
       }
       if (a.trigger || b.trigger) {
         if (deepest < 0) AddTouch(a, b, true, m);
@@ -438,12 +429,12 @@ void Physics::FindPairs() {
         c.rb = m.points[k].point - (sb ? sb->com : m.points[k].point);
         // The bounce is kept in target until the contacts are prepared.
         c.target = bounce;
-        c.climber = climber;
-        c.push = c.n;
         _contacts.push_back(c);
       }
     }
   }
+  std::sort(_ignored.begin(), _ignored.end());
+  for (BodyState& s : _states) s.rb->_fresh = false;
   // A sleeping body whose support went away falls again.
   for (BodyState& s : _states)
     if (!s.dynamic && s.canMove && !s.supported) MakeDynamic(s);
@@ -549,25 +540,18 @@ void Physics::SolveContacts(float dt) {
   for (int it = 0; it < kPushIterations; ++it) {
     for (Contact& c : _contacts) {
       if (c.frozen || c.separation >= -kSlop) continue;
-      BodyState* a = c.climber == 2 ? nullptr : body(c.a);
-      BodyState* b = c.climber == 1 ? nullptr : body(c.b);
-      float k = MassAlong(a, c.ra, c.push) + MassAlong(b, c.rb, c.push);
-      float pushMass = k > 0 ? 1 / k : 0;
+      BodyState* a = body(c.a);
+      BodyState* b = body(c.b);
       float want = std::min(kPushBack * (-c.separation - kSlop) / dt, kMaxPushSpeed);
-      float dv = glm::dot(PushAt(b, c.rb) - PushAt(a, c.ra), c.push);
-      float l = -pushMass * (dv - want);
+      float dv = glm::dot(PushAt(b, c.rb) - PushAt(a, c.ra), c.n);
+      float l = -c.normalMass * (dv - want);
       float nl = std::max(c.jp + l, 0.0f);
       l = nl - c.jp;
       c.jp = nl;
-      Vec3 p = c.push * l;
+      Vec3 p = c.n * l;
       ApplyPush(a, c.ra, p, -1);
       ApplyPush(b, c.rb, p, 1);
     }
-  }
-  // However many neighbours push a body, it moves apart no faster than one does.
-  for (BodyState& s : _states) {
-    float push = glm::length(s.pv);
-    if (push > kMaxPushSpeed) s.pv *= kMaxPushSpeed / push;
   }
   // Contacts of one pair keep the order they were found in (the sort is by
   // pair, then by that order), so the lookup above is the same every run.
@@ -597,8 +581,7 @@ void Physics::IntegratePoses(float dt) {
     } else if (move != Vec3(0)) {
       t.SetPosition(s.com + move - s.offset);
     }
-    // A body still being pushed out of another is not at rest yet.
-    bool still = glm::length(s.v) < kSleepSpeed && glm::length(s.w) < kSleepSpin && glm::length(s.pv) < kSleepSpeed;
+    bool still = glm::length(s.v) < kSleepSpeed && glm::length(s.w) < kSleepSpin;
     rb->_sleepTime = still ? rb->_sleepTime + dt : 0;
   }
   // Bodies touching each other sleep together, once all of them have been still long enough.

@@ -3,8 +3,7 @@
 // The solver runs at the world's fixed step: gravity and drag, contacts
 // found between shapes (with a look-ahead for bodies in continuous mode),
 // sequential impulses for the contacts with restitution and friction, a
-// separate push that removes overlaps without adding speed (bounded, so bodies
-// made inside each other part smoothly instead of bursting), then the new
+// separate push that removes overlaps without adding speed, then the new
 // poses. Bodies that stay still for a while sleep until something touches
 // them. The contact and trigger callbacks gathered during the step are
 // handed out after it. Everything runs in registration order, so a run is
@@ -112,6 +111,7 @@ class Physics {
   std::vector<ShapeEntry> _shapes;
   std::vector<int> _order, _island;
   std::vector<float> _islandRest;
+  std::vector<std::pair<int, int>> _ignored, _ignoredBefore;  // pairs of colliders made inside each other
   std::vector<Contact> _contacts, _lastContacts;
   std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
 };

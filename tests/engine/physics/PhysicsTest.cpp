@@ -148,75 +148,37 @@ TEST(Solver, BodiesStackAndPileWithoutSinking) {
   }
 }
 
-// Bodies made inside each other are pushed apart smoothly: copies spawned at
-// one spot spill into a heap where each one shows, foods laid out a little
-// inside each other shift only a little, and nobody is flung away: the push
-// has a bounded speed and is not kept as speed, so everything ends at rest.
-TEST(Solver, BodiesMadeInsideEachOtherPartSmoothlyIntoAHeap) {
-  struct Row {
-    const char* name;
-    bool boxes;    // flat boxes like burgers, else balls
-    Vec3 size;     // box size, or x as the ball's radius
-  } rows[] = {{"balls", false, {0.06f, 0, 0}}, {"flat boxes", true, {0.16f, 0.06f, 0.14f}}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    PhysicsWorld p;
-    p.FixedBox("Table", {0, -0.03f, 0}, {1.3f, 0.06f, 0.62f});
-    float half = r.boxes ? r.size.y * 0.5f : r.size.x;
-    auto make = [&](const std::string& name, Vec3 at) {
-      Rigidbody* rb = nullptr;
-      if (r.boxes) {
-        rb = p.Body<BoxCollider>(name, at, 0.2f);
-        rb->GetComponent<BoxCollider>()->size = r.size;
-      } else {
-        rb = p.Body<SphereCollider>(name, at, 0.2f);
-        rb->GetComponent<SphereCollider>()->radius = r.size.x;
-      }
-      return rb;
-    };
-    const Vec3 spot(0, half, 0);
-    std::vector<Rigidbody*> copies;
-    for (int i = 0; i < 6; ++i) copies.push_back(make("Copy" + std::to_string(i), spot));
-    // Two laid out with their edges a few millimetres inside each other.
-    float width = r.boxes ? r.size.x : 2 * r.size.x;
-    Rigidbody* left = make("Left", {-0.5f, half, 0});
-    Rigidbody* right = make("Right", {-0.5f + width - 0.004f, half, 0});
-    std::vector<Vec3> before;
-    for (auto* rb : copies) before.push_back(rb->transform().position());
-    float fastest = 0;
-    for (int step = 0; step < 150; ++step) {
-      p.Steps(1);
-      for (size_t i = 0; i < copies.size(); ++i) {
-        Vec3 now = copies[i]->transform().position();
-        Vec3 moved = now - before[i];
-        fastest = std::max(fastest, glm::length(Vec3(moved.x, 0, moved.z)) / World::kFixedStep);
-        before[i] = now;
-      }
-    }
-    EXPECT_LE(fastest, 0.5f + 0.05f) << "parted with a bounded speed";
-    // Apart: no two copies still sit inside each other by more than a sliver.
-    auto overlap = [&](Rigidbody* x, Rigidbody* y) {
-      Manifold m;
-      Shape sx = x->GetComponent<Collider>()->WorldShape(), sy = y->GetComponent<Collider>()->WorldShape();
-      if (!CollideShapes(sx, sy, 0, m)) return 0.0f;
-      float deepest = 0;
-      for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
-      return -deepest;
-    };
-    for (size_t i = 0; i < copies.size(); ++i)
-      for (size_t j = i + 1; j < copies.size(); ++j) {
-        SCOPED_TRACE(testing::Message() << i << " and " << j);
-        EXPECT_LT(overlap(copies[i], copies[j]), 0.01f);
-      }
-    for (auto* rb : copies) {
-      Vec3 at = rb->transform().position();
-      EXPECT_LT(glm::length(Vec3(at.x, 0, at.z)), 0.4f) << "a heap round the spot, not flung across the table";
-      EXPECT_GT(at.y, 0) << "still on the table";
-      EXPECT_LT(glm::length(rb->velocity), 0.05f) << "at rest";
-    }
-    EXPECT_NEAR(left->transform().position().x, -0.5f, 0.01f);
-    EXPECT_NEAR(right->transform().position().x - left->transform().position().x, width, 0.005f);
+// Bodies that start inside each other do not burst apart: foods a scene
+// lays out touching stay where they are, and foods dropped one after another
+// on one spot stay there instead of climbing onto each other. A body dropped
+// so that it only dips into one already lying there is pushed out gently.
+TEST(Solver, BodiesThatStartInsideEachOtherStayAndShallowOverlapsPart) {
+  PhysicsWorld p;
+  p.FixedBox("Table", {0, -0.03f, 0}, {1.3f, 0.06f, 0.62f});
+  auto ball = [&](const std::string& name, Vec3 at) {
+    Rigidbody* rb = p.Body<SphereCollider>(name, at, 0.2f);
+    rb->GetComponent<SphereCollider>()->radius = 0.06f;
+    return rb;
+  };
+  // Laid out together, a little inside each other.
+  Rigidbody* left = ball("Left", {-0.3f, 0.06f, 0});
+  Rigidbody* right = ball("Right", {-0.2f, 0.06f, 0});
+  std::vector<Rigidbody*> copies;
+  for (int i = 0; i < 4; ++i) {
+    copies.push_back(ball("Copy" + std::to_string(i), {0, 0.06f, 0}));
+    p.Seconds(0.3f);
   }
+  Rigidbody* a = ball("A", {0.3f, 0.06f, 0});
+  p.Steps(1);
+  Rigidbody* b = ball("B", {0.4f, 0.06f, 0});
+  p.Seconds(1);
+  EXPECT_NEAR(left->transform().position().x, -0.3f, 1e-4f);
+  EXPECT_NEAR(right->transform().position().x, -0.2f, 1e-4f);
+  for (auto* rb : copies) EXPECT_NEAR(glm::length(rb->transform().position() - Vec3(0, 0.06f, 0)), 0, 0.005f);
+  float apart = glm::length(a->transform().position() - b->transform().position());
+  EXPECT_NEAR(apart, 0.12f, 0.006f);
+  // Parted by pushes that are not kept as speed: they end at rest.
+  EXPECT_LT(glm::length(a->velocity) + glm::length(b->velocity), 0.01f);
 }
 
 TEST(Solver, BouncinessAndFriction) {

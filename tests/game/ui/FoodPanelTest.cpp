@@ -85,7 +85,6 @@ TEST_F(FoodPanel, AGoodFoodDropsEveryCopyOnTheTableRaisesBothCountsAndClosesTheP
   for (int count : {10, 4, 0}) {
     SCOPED_TRACE(count);
     SetUp();
-    const int levelsOwn = scroll->instantiateCount;
     scroll->instantiateCount = count;
     const int eaterBefore = eater->foodCount;
     Press("Burger");
@@ -99,23 +98,18 @@ TEST_F(FoodPanel, AGoodFoodDropsEveryCopyOnTheTableRaisesBothCountsAndClosesTheP
     EXPECT_FALSE(PanelUp());
     EXPECT_FALSE(scroll->isScrollBarEnable);
     EXPECT_TRUE(feed->IsInvoking("SpawnComment"));
-    // The copies, dropped on one spot (the table top, y 0), spill into a
-    // small heap on the table where a player sees and taps each one. Ten
-    // burgers do not fit on the table beside its own foods: only the
-    // level's own count is held to that.
-    w.StepSeconds(1.5);
-    if (count > levelsOwn) continue;
+    // Every copy lies on the table top (y 0 at the spot the panel drops
+    // them on) where a player sees and taps it.
+    w.StepSeconds(1);
     auto view = app::ScreenView::Look(*w);
     int onScreen = 0;
     for (const auto& f : view.foods) onScreen += f.name == "Burger";
     EXPECT_EQ(onScreen, count);
-    std::vector<Vec3> spots;
     for (auto* copy : Copies("Burger")) {
       Vec3 p = copy->transform().position();
-      EXPECT_LT(glm::length(Vec3(p.x, 0, p.z + 0.5f)), 0.4f) << "near the spot";
-      EXPECT_GT(p.y, -0.02f) << "on the table";
-      for (const Vec3& q : spots) EXPECT_GT(glm::length(p - q), 0.03f) << "each copy apart from the others";
-      spots.push_back(p);
+      EXPECT_NEAR(p.x, 0, 1e-4);
+      EXPECT_NEAR(p.z, -0.5, 1e-4);
+      EXPECT_NEAR(p.y, 0, 0.02);
     }
   }
 }
