@@ -62,6 +62,8 @@ TEST(LevelFile, CheckerAndLoaderRefuseAWrongLevelNamingFileAndField) {
     test::CopyShippedContent(content);
     const std::string file = "levels/" + std::string(c.level) + ".json";
     content.Write(file, c.text);
+    // Only the level under test is in the build: the check composes nothing else.
+    content.Write("build.json", "{\"scenes\": [\"scenes/Startup.json\", \"" + file + "\"]}");
     std::ostringstream out;
     EXPECT_NE(app::CheckScenes(content.path, out), 0);
     const std::string expected = content.path + "/" + file + ": " + c.field + ": ";
