@@ -178,6 +178,13 @@ void CookingManager::Refresh() {
       if (_cookBtn) _cookBtn->SetActive(false);
       if (_mixerImg) _mixerImg->SetActive(true);
       if (_cookingPan) _cookingPan->SetTrigger("Ready");
+      // The knife's work is done: left ready, it would follow every later
+      // press, over the pan and beside the streamer at the meal.
+      if (KnifeNewMovement* knife = KnifeNewMovement::Instance.Get()) {
+        knife->ready = false;
+        knife->StopCutting();
+        if (knife->transform().childCount() > 0) knife->transform().GetChild(0)->gameObject().SetActive(false);
+      }
       if (_kController) {
         _kController->StopChopping();
         if (_kController->transform().childCount() > 0)

@@ -199,6 +199,10 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   EXPECT_TRUE(cm->_mixerImg->activeSelf());
   EXPECT_FALSE(cm->_cookBtn->activeSelf());
   EXPECT_TRUE(cm->audio->loop) << "the sizzle repeats";
+  // The knife is put away with its phase: it no longer answers the finger.
+  game::KnifeNewMovement* knife = game::KnifeNewMovement::Instance.Get();
+  EXPECT_FALSE(knife->ready);
+  EXPECT_FALSE(knife->transform().GetChild(0)->gameObject().activeInHierarchy()) << "the blade is hidden";
   w.StepUntil(cookedAt + 0.4);
   EXPECT_GT(glm::length(cm->_followTarget->position() - cm->_cookingLocation->position()), 0.01f);
   w.StepUntil(cookedAt + 0.5 + kDt);
@@ -259,6 +263,12 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
     EXPECT_LT(std::fabs(p.z - plate.z), 0.16f) << "on the plate";
     EXPECT_GT(p.y, plate.y) << "above the plate";
   }
+  // A finger dragged over the meal leaves the knife where it was.
+  Vec3 knifeAt = knife->transform().position();
+  Pointer(true, true, false, {60, 200});
+  for (int f = 0; f < 30; ++f) Pointer(false, true, false, {60.0f + 14 * f, 200.0f + 20 * f});
+  Pointer(false, false, true, {480, 800});
+  EXPECT_LT(glm::length(knife->transform().position() - knifeAt), 1e-6f) << "the knife followed a finger at the meal";
   // The chat asks for meatballs.
   w.StepSeconds(2);
   auto* feed = game::CommentsController::Instance.Get();
