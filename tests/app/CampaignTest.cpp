@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BotRun.h"
 #include "Campaign.h"
 #include "LogFaults.h"
 #include "MealChecks.h"
@@ -63,14 +64,7 @@ std::vector<std::string> DocRow(int index) {
 
 app::SimResult Play(int scene, const std::string& bot, double seconds = -1, uint64_t seed = 1,
                     std::vector<std::string>* faults = nullptr) {
-  app::AppConfig config;
-  config.options.scene = scene;
-  config.options.bot = bot;
-  config.options.seconds = seconds;
-  config.options.seed = seed;
-  std::string error;
-  auto game = app::App::Init(std::move(config), error);
-  EXPECT_NE(game, nullptr) << error;
+  auto game = test::StartBotRun({scene, bot, seed, seconds});
   if (!game) return {};
   std::unique_ptr<test::MealChecks> checks;
   if (faults && game::PlayerControllerV2::Instance) checks = std::make_unique<test::MealChecks>(game->world());

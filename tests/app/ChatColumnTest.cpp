@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BotRun.h"
 #include "LogFaults.h"
 #include "app/App.h"
 #include "app/View.h"
@@ -67,23 +68,11 @@ std::string Where(const app::Seen& c) {
   return text;
 }
 
-struct ChatRun {
-  int scene;
-  std::string bot;
-  uint64_t seed;
-  double seconds;
-};
+using test::BotRun;
 
 // Plays a run and returns the first few things wrong with the chat.
-std::vector<std::string> ChatFaults(const ChatRun& run) {
-  app::AppConfig config;
-  config.options.scene = run.scene;
-  config.options.bot = run.bot;
-  config.options.seed = run.seed;
-  config.options.seconds = run.seconds;
-  std::string error;
-  auto game = app::App::Init(std::move(config), error);
-  EXPECT_NE(game, nullptr) << error;
+std::vector<std::string> ChatFaults(const BotRun& run) {
+  auto game = test::StartBotRun(run);
   std::vector<std::string> faults;
   if (!game) return faults;
   ChatArea area;
@@ -115,7 +104,7 @@ class ChatOnEveryLevel : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(ChatOnEveryLevel, TheChatKeepsToItsColumnWhateverThePlayerDoes) {
-  std::vector<ChatRun> runs = {{GetParam(), "good", 7, -1}, {GetParam(), "wrong", 7, -1}};
+  std::vector<BotRun> runs = {{GetParam(), "good", 7, -1}, {GetParam(), "wrong", 7, -1}};
   // The cooking runs, where cards left the column.
   if (GetParam() == 9) runs.push_back({9, "good", 4242, -1});
   if (GetParam() == 8) runs.push_back({8, "good", 7, -1});
@@ -124,7 +113,7 @@ TEST_P(ChatOnEveryLevel, TheChatKeepsToItsColumnWhateverThePlayerDoes) {
   engine::Content content(app::DefaultContentDir());
   const uint64_t seeds = std::max<uint64_t>(3, 108 / uint64_t(std::max(content.SceneCount() - 1, 1)));
   for (uint64_t seed = 1; seed <= seeds; ++seed) runs.push_back({GetParam(), "random", seed, 30});
-  for (const ChatRun& run : runs) {
+  for (const BotRun& run : runs) {
     std::vector<std::string> faults = ChatFaults(run);
     EXPECT_EQ(faults, std::vector<std::string>{}) << "scene " << run.scene << ", " << run.bot << " bot, seed " << run.seed;
   }

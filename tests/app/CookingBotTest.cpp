@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "BotRun.h"
 #include "Campaign.h"
 #include "LogFaults.h"
 #include "TestWorld.h"
@@ -15,16 +16,7 @@ namespace {
 
 std::unique_ptr<app::App> Start(int scene, const std::string& bot, int bad = -1, double seconds = -1,
                                 uint64_t seed = 1) {
-  app::AppConfig config;
-  config.options.scene = scene;
-  config.options.bot = bot;
-  config.options.bad = bad;
-  config.options.seconds = seconds;
-  config.options.seed = seed;
-  std::string error;
-  auto game = app::App::Init(std::move(config), error);
-  EXPECT_NE(game, nullptr) << error;
-  return game;
+  return test::StartBotRun({scene, bot, seed, seconds, bad});
 }
 
 // Every food piece and meatball, every frame: above the table and, in the

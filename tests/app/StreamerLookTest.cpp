@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "BotRun.h"
 #include "ScenePicture.h"
 #include "TestWorld.h"
 #include "app/App.h"
@@ -78,12 +79,7 @@ std::vector<game::TargetFood*> TableFoods(World& world) {
 
 // ---- in play ----
 
-struct BotRun {
-  int scene;
-  std::string bot;
-  uint64_t seed;
-  double seconds;
-};
+using test::BotRun;
 
 std::string Name(const BotRun& r) {
   std::ostringstream s;
@@ -100,14 +96,8 @@ TEST(StreamerInPlay, FoodStaysInTheHandArmHangsTogetherAndAllStaysInThePicture) 
   ASSERT_FALSE(runs.empty());
   for (const BotRun& run : runs) {
     SCOPED_TRACE(Name(run));
-    app::AppConfig config;
-    config.options.scene = run.scene;
-    config.options.bot = run.bot;
-    config.options.seed = run.seed;
-    config.options.seconds = run.seconds;
-    std::string error;
-    auto game = app::App::Init(std::move(config), error);
-    ASSERT_NE(game, nullptr) << error;
+    auto game = test::StartBotRun(run);
+    ASSERT_NE(game, nullptr);
     auto* streamer = game::PlayerControllerV2::Instance.Get();
     ASSERT_NE(streamer, nullptr);
     Arm arm = Arm::Of(streamer->transform(), "Right");
@@ -305,12 +295,8 @@ TEST(StreamerInPlay, AChewGoesStraightIntoTheNextReachWithoutASnap) {
   constexpr float kMostInAFrame = 0.06f;  // a reach's own fastest step is about 0.05
   for (int level : EatingLevels()) {
     SCOPED_TRACE("scene " + std::to_string(level));
-    app::AppConfig config;
-    config.options.scene = level;
-    config.options.seconds = 30;
-    std::string error;
-    auto game = app::App::Init(std::move(config), error);
-    ASSERT_NE(game, nullptr) << error;
+    auto game = test::StartBotRun({level, "", 1, 30});
+    ASSERT_NE(game, nullptr);
     auto player = app::Bot::Make("good", 1);
     auto* streamer = game::PlayerControllerV2::Instance.Get();
     ASSERT_NE(streamer, nullptr);
