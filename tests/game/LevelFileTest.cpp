@@ -2,6 +2,8 @@
 // a level changed in its file changes the scene the engine loads.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "TestWorld.h"
@@ -53,7 +55,56 @@ const BadLevel kBadLevels[] = {
     {"Cooking1", R"({"kind": "cooking", "wanted": 6, "shelf": ["Tomato", "Carrot"]})", "shelf", "holds from 3 to 6"},
     {"Cooking1", R"({"kind": "cooking", "wanted": 6, "shelf": ["Tomato", "Carrot", "Cheese"], "chatWants": ["Potato"]})",
      "chatWants", "\"Potato\" is not on the shelf"},
+    // Numbers past the range of an int once wrapped round into it (4294967346 was 50).
+    {"Level1", R"({"kind": "eating", "wanted": 3, "foods": [], "finalBar": {"value": 4294967346}})", "finalBar.value",
+     "must be a whole number from 0 to 100"},
+    {"Bonus1", R"({"kind": "bonus", "wanted": 3, "foods": [], "panel": ["Burger"], "quota": [{"food": "Burger", "count": 4294967296}]})",
+     "quota[0]", "a whole number from 0 to 1000"},
 };
+
+// A part or the food catalogue with a field of the wrong shape: the level
+// that uses it is refused with an error naming that file, where the
+// composer once threw or read past a list.
+struct BrokenPart {
+  const char* level;    // a shipped level that composes the file
+  const char* file;     // the shipped file, one field of it replaced
+  const char* pointer;  // the field
+  const char* value;
+  const char* says;
+};
+
+const BrokenPart kBrokenParts[] = {
+    {"Level1", "templates/parts/Chat.json", "/objects/0/components", "5", "the chat has no CommentsController"},
+    {"Level1", "templates/parts/GameManager.json", "/objects", "[5]", "a part is {\"objects\": [{...}, ...]}"},
+    {"Level1", "templates/parts/streamers/PlayerControllerV2.json", "/held", "5", "the streamer needs its hand"},
+    {"Level1", "templates/parts/streamers/PlayerControllerV2.json", "/objects/0/children", "\"arms\"",
+     "the streamer needs its hand"},
+    {"Bonus1", "templates/parts/FoodPanel.json", "/slots", "[[1]]", "the buttons' \"slots\" ([x, y] each)"},
+    {"Bonus1", "templates/parts/FoodPanel.json", "/setShift", "\"down\"", "\"setShift\" ([x, y, z])"},
+    {"Cooking1", "templates/parts/cooking/Kitchen.json", "/objects/3/components/0/_foodCount", "\"three\"",
+     "with a whole _foodCount"},
+    {"Level1", "foods.json", "/foods/Burger/low", "5", "foods.\"Burger\".low: must be [x, y, z]"},
+    {"Level1", "foods.json", "/table/left", "\"x\"", "table.left: must be a number"},
+    {"Cooking1", "foods.json", "/ingredients/Cheese/slots", "[[0, 0, 0]]", "ingredients.\"Cheese\".slots: must be 6 places"},
+    {"Cooking1", "foods.json", "/ingredients/Carrot/wanted", "\"yes\"", "ingredients.\"Carrot\".wanted: must be true or false"},
+};
+
+TEST(LevelFile, APartOrCatalogueOfTheWrongShapeIsRefusedNamingItsFile) {
+  for (const BrokenPart& c : kBrokenParts) {
+    SCOPED_TRACE(std::string(c.file) + c.pointer);
+    test::TempDir content;
+    test::CopyShippedContent(content);
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(content.path + "/" + c.file));
+    doc[nlohmann::json::json_pointer(c.pointer)] = nlohmann::json::parse(c.value);
+    content.Write(c.file, doc.dump(1));
+    content.Write("build.json", "{\"scenes\": [\"scenes/Startup.json\", \"levels/" + std::string(c.level) + ".json\"]}");
+    std::ostringstream out;
+    EXPECT_NE(app::CheckScenes(content.path, out), 0);
+    const std::string expected = "error: " + content.path + "/" + c.file + ": ";
+    EXPECT_NE(out.str().find(expected), std::string::npos) << "wanted \"" << expected << "\" in:\n" << out.str();
+    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+  }
+}
 
 TEST(LevelFile, CheckerAndLoaderRefuseAWrongLevelNamingFileAndField) {
   for (const BadLevel& c : kBadLevels) {

@@ -1,5 +1,6 @@
 #include "game/core/LevelFile.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -66,18 +67,41 @@ std::string Listed(const std::vector<std::string>& names) {
   return out;
 }
 
-json* Child(json& o, const std::string& name) {
-  if (!o.contains("children")) return nullptr;
-  for (auto& c : o["children"])
-    if (c.value("name", "") == name) return &c;
+// A text field of an object; empty when it is absent or not a text.
+std::string TextOf(const json& o, const char* key) {
+  if (!o.is_object()) return "";
+  auto it = o.find(key);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+// The entry of an object's list (children, components) whose key is value.
+json* Entry(json& o, const char* list, const char* key, const std::string& value) {
+  if (!o.is_object() || !o.contains(list) || !o[list].is_array()) return nullptr;
+  for (auto& c : o[list])
+    if (c.is_object() && TextOf(c, key) == value) return &c;
   return nullptr;
 }
 
-json* Component(json& o, const std::string& type) {
-  if (!o.contains("components")) return nullptr;
-  for (auto& c : o["components"])
-    if (c.value("type", "") == type) return &c;
-  return nullptr;
+json* Child(json& o, const std::string& name) { return Entry(o, "children", "name", name); }
+json* Component(json& o, const std::string& type) { return Entry(o, "components", "type", type); }
+
+// An object's list field, made when absent; null when it is something else.
+json* List(json& o, const char* key) {
+  json& v = o[key];
+  if (v.is_null()) v = json::array();
+  return v.is_array() ? &v : nullptr;
+}
+
+bool WholeIn(const json& v, long long lo, long long hi) {
+  if (v.is_number_unsigned()) return v.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
+  return v.is_number_integer() && v.get<long long>() >= lo && v.get<long long>() <= hi;
+}
+
+bool Numbers(const json& v, size_t count) {
+  if (!v.is_array() || v.size() != count) return false;
+  for (const auto& n : v)
+    if (!n.is_number()) return false;
+  return true;
 }
 
 // The object at a path that starts with the root's own name.
@@ -87,7 +111,7 @@ json* Below(json& root, const std::string& path) {
   for (bool first = true; at; first = false) {
     size_t slash = path.find('/', from);
     std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-    at = first ? (root.value("name", "") == name ? &root : nullptr) : Child(*at, name);
+    at = first ? (root.is_object() && TextOf(root, "name") == name ? &root : nullptr) : Child(*at, name);
     if (slash == std::string::npos) break;
     from = slash + 1;
   }
@@ -154,6 +178,9 @@ class Composer {
   json TableFoods(double fixedHeight);
   json PanelObjects(json& panel);
   json ShelfFoods(json& kitchen, json& streamer);
+  // Whether foods.json has every field the composer reads, of its type;
+  // each one that is not is an error. Sets the shelf's slot count.
+  bool CatalogueIsWhole();
 
   engine::Content& _content;
   std::string _file, _where;
@@ -161,7 +188,47 @@ class Composer {
   std::vector<std::string>& _errors;
   std::string _kind;
   json _catalogue;
+  size_t _shelfSlots = 0;
 };
+
+bool Composer::CatalogueIsWhole() {
+  const std::string where = _content.PathOf("foods.json") + ": ";
+  const size_t before = _errors.size();
+  auto need = [&](bool ok, const std::string& field, const std::string& what) {
+    if (!ok) _errors.push_back(where + field + ": must be " + what);
+    return ok;
+  };
+  const json& table = _catalogue["table"];
+  if (need(table.is_object(), "table", "an object"))
+    for (const char* edge : {"top", "clothTop", "clothBack", "front", "left", "right"})
+      need(table.contains(edge) && table[edge].is_number(), std::string("table.") + edge, "a number");
+  for (const char* list : {"foods", "ingredients"}) {
+    const json& kinds = _catalogue[list];
+    if (!need(kinds.is_object(), list, "an object of kinds")) continue;
+    const bool ingredient = list == std::string("ingredients");
+    for (auto& [kind, k] : kinds.items()) {
+      const std::string at = std::string(list) + "." + Quoted(kind);
+      if (!need(k.is_object(), at, "an object")) continue;
+      need(k.contains("template") && k["template"].is_string(), at + ".template", "a template file");
+      need(k.contains("held") && k["held"].is_object(), at + ".held", "the object the streamer's hand holds");
+      if (!ingredient) {
+        need(k.contains("icon") && k["icon"].is_string(), at + ".icon", "a text");
+        need(k.contains("low") && Numbers(k["low"], 3), at + ".low", "[x, y, z]");
+        need(k.contains("high") && Numbers(k["high"], 3), at + ".high", "[x, y, z]");
+        continue;
+      }
+      need(k.contains("wanted") && k["wanted"].is_boolean(), at + ".wanted", "true or false");
+      const json* slots = k.contains("slots") ? &k["slots"] : nullptr;
+      if (!need(slots && slots->is_array() && std::all_of(slots->begin(), slots->end(),
+                                                           [](const json& p) { return Numbers(p, 3); }),
+                at + ".slots", "a list of [x, y, z]"))
+        continue;
+      if (kind == kinds.begin().key()) _shelfSlots = slots->size();
+      else need(slots->size() == _shelfSlots, at + ".slots", std::to_string(_shelfSlots) + " places, as the first ingredient's");
+    }
+  }
+  return _errors.size() == before;
+}
 
 bool Composer::Bool(const std::string& key, bool otherwise) {
   const json* v = Get(key);
@@ -176,7 +243,7 @@ bool Composer::Bool(const std::string& key, bool otherwise) {
 std::optional<int> Composer::Int(const std::string& key, int lo, int hi) {
   const json* v = Get(key);
   if (!v) return std::nullopt;
-  if (!v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi) {
+  if (!WholeIn(*v, lo, hi)) {
     Error(key, "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
     return std::nullopt;
   }
@@ -243,8 +310,9 @@ json Composer::Part(const std::string& part) {
     else _errors.push_back(error + " (a part of " + _where + ")");
     return json::array();
   }
-  if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
-    _errors.push_back(_content.PathOf(file) + ": a part is {\"objects\": [...]} (a part of " + _where + ")");
+  if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array() ||
+      !std::all_of((*doc)["objects"].begin(), (*doc)["objects"].end(), [](const json& o) { return o.is_object(); })) {
+    _errors.push_back(_content.PathOf(file) + ": a part is {\"objects\": [{...}, ...]} (a part of " + _where + ")");
     return json::array();
   }
   return (*doc)["objects"];
@@ -283,16 +351,18 @@ void Composer::Hold(json& streamer, const std::string& controller, const std::st
   std::string error;
   auto data = _content.ReadJson(PartFile("Streamer"), error);
   json* c = Component(streamer, controller);
-  json* held = data && data->contains("held") ? Below(streamer, (*data)["held"].get<std::string>().substr(
-                                                                    0, (*data)["held"].get<std::string>().size() - 1))
-                                              : nullptr;
-  if (!held || !c || !c->contains("targetFoods")) {
+  // "held" is the path of the hand, ending with a slash.
+  const std::string hand = data ? TextOf(*data, "held") : "";
+  json* held = hand.size() > 1 && hand.back() == '/' ? Below(streamer, hand.substr(0, hand.size() - 1)) : nullptr;
+  json* targets = c && c->contains("targetFoods") ? List(*c, "targetFoods") : nullptr;
+  json* children = held ? List(*held, "children") : nullptr;
+  if (!children || !targets) {
     PartError("Streamer", "the streamer needs its hand (\"held\") and the " + controller + "'s targetFoods");
     return;
   }
   if (Child(*held, name)) return;
-  (*held)["children"].push_back(copy);
-  (*c)["targetFoods"].push_back((*data)["held"].get<std::string>() + name);
+  children->push_back(copy);
+  targets->push_back(hand + name);
 }
 
 void Composer::FinalBar(json& gm) {
@@ -311,7 +381,7 @@ void Composer::FinalBar(json& gm) {
     for (auto& [key, v] : f->items()) {
       const std::string at = "finalBar." + key;
       if (key == "value" || key == "drain") {
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 100) Error(at, "must be a whole number from 0 to 100");
+        if (!WholeIn(v, 0, 100)) Error(at, "must be a whole number from 0 to 100");
         else (key == "value" ? value : drain) = v.get<int>();
       } else if (key == "unlock") {
         unlock = Name(v, at, _catalogue["foods"], "food");
@@ -338,7 +408,7 @@ void Composer::FinalBar(json& gm) {
     // The unlocked food's picture and its name.
     json* label = Child(o, "Emoji") ? Component(*Child(o, "Emoji"), "Text") : Component(o, "Text");
     if (!label) {
-      PartError("FoodUnlocked", "an object without a text: " + o.value("name", "?"));
+      PartError("FoodUnlocked", "an object without a text: " + TextOf(o, "name"));
       continue;
     }
     (*label)["text"] = Child(o, "Emoji") ? _catalogue["foods"][unlock]["icon"].get<std::string>() : unlock;
@@ -420,8 +490,12 @@ json Composer::PanelObjects(json& panelPart) {
   json* panel = root ? Child(*root, "Panel") : nullptr;
   std::string error;
   auto data = _content.ReadJson(PartFile("FoodPanel"), error);
-  if (!scroll || !panel || !data || !(*data).contains("slots")) {
-    PartError("FoodPanel", "the panel needs a root with a ScrollDetect, its \"Panel\" and the buttons' \"slots\"");
+  const bool slotsOk = data && data->is_object() && data->contains("slots") && (*data)["slots"].is_array() &&
+                       std::all_of((*data)["slots"].begin(), (*data)["slots"].end(),
+                                   [](const json& slot) { return Numbers(slot, 2); });
+  json* panelChildren = panel ? List(*panel, "children") : nullptr;
+  if (!scroll || !panelChildren || !slotsOk) {
+    PartError("FoodPanel", "the panel needs a root with a ScrollDetect, its \"Panel\" and the buttons' \"slots\" ([x, y] each)");
     return out;
   }
   const json& slots = (*data)["slots"];
@@ -431,7 +505,7 @@ json Composer::PanelObjects(json& panelPart) {
   if (kinds.size() > slots.size())
     Error("panel", "the panel has room for " + std::to_string(slots.size()) + " buttons, not " + std::to_string(kinds.size()));
   json button = Part("FoodButton");
-  const std::string panelPath = root->value("name", "") + "/" + panel->value("name", "");
+  const std::string panelPath = TextOf(*root, "name") + "/" + TextOf(*panel, "name");
   for (size_t i = 0; i < kinds.size() && i < slots.size() && !button.empty(); ++i) {
     json b = button[0];
     const std::string name = "Button" + std::to_string(i + 1);
@@ -441,15 +515,16 @@ json Composer::PanelObjects(json& panelPart) {
     json* food = Component(b, "FoodButtonController");
     json* icon = Child(b, "Icon") ? Component(*Child(b, "Icon"), "Text") : nullptr;
     json* label = Child(b, "Name") ? Component(*Child(b, "Name"), "Text") : nullptr;
-    if (!click || !food || !icon || !label) {
-      PartError("FoodButton", "a button needs its Button, FoodButtonController, Icon and Name");
+    json* onClick = click ? &(*click)["onClick"] : nullptr;
+    if (!onClick || !onClick->is_array() || onClick->empty() || !(*onClick)[0].is_object() || !food || !icon || !label) {
+      PartError("FoodButton", "a button needs its Button (with an onClick call), FoodButtonController, Icon and Name");
       break;
     }
-    (*click)["onClick"][0]["target"] = panelPath + "/" + name;
+    (*onClick)[0]["target"] = panelPath + "/" + name;
     (*food)["targetFood"] = _catalogue["foods"][kinds[i]]["template"];
     (*icon)["text"] = _catalogue["foods"][kinds[i]]["icon"];
     (*label)["text"] = kinds[i];
-    (*panel)["children"].push_back(b);
+    panelChildren->push_back(b);
   }
   json quotas = json::array();
   if (const json* q = Get("quota")) {
@@ -458,8 +533,8 @@ json Composer::PanelObjects(json& panelPart) {
       const json& e = (*q)[i];
       const std::string at = "quota[" + std::to_string(i) + "]";
       if (!e.is_object() || !e.contains("food") || !e.contains("count") || e.size() != 2 ||
-          !e["count"].is_number_integer() || e["count"].get<int>() < 0) {
-        Error(at, "must be {\"food\": name, \"count\": a whole number of 0 or more}");
+          !WholeIn(e["count"], 0, 1000)) {
+        Error(at, "must be {\"food\": name, \"count\": a whole number from 0 to 1000}");
         continue;
       }
       const std::string food = Name(e["food"], at + ".food", _catalogue["foods"], "food");
@@ -482,16 +557,17 @@ json Composer::ShelfFoods(json& kitchen, json& streamer) {
   json* manager = nullptr;
   for (auto& r : kitchen)
     if (Component(r, "CookingManager")) manager = Component(r, "CookingManager");
-  if (!data || !data->contains("shelfSet") || !manager) {
-    PartError("Kitchen", "the kitchen needs its CookingManager and the shelf foods' \"shelfSet\"");
+  const json* count = manager && manager->contains("_foodCount") ? &(*manager)["_foodCount"] : nullptr;
+  if (!data || !data->is_object() || !data->contains("shelfSet") || !manager || (count && !WholeIn(*count, 1, 100))) {
+    PartError("Kitchen", "the kitchen needs its CookingManager (with a whole _foodCount, if any) and the shelf foods' \"shelfSet\"");
     return out;
   }
   const json& ingredients = _catalogue["ingredients"];
   std::vector<std::string> shelf;
   if (const json* s = Get("shelf")) shelf = Names(*s, "shelf", ingredients, "ingredient");
   else Error("shelf", "missing: the ingredients on the shelf, lower board first");
-  const size_t slots = ingredients.empty() ? 0 : ingredients.begin()->at("slots").size();
-  const int choose = manager->value("_foodCount", 3);
+  const size_t slots = _shelfSlots;
+  const int choose = count ? count->get<int>() : 3;
   if (Get("shelf") && (shelf.size() < size_t(choose) || shelf.size() > slots))
     Error("shelf", "holds from " + std::to_string(choose) + " to " + std::to_string(slots) + " ingredients, not " +
                        std::to_string(Get("shelf")->is_array() ? Get("shelf")->size() : 0));
@@ -563,6 +639,7 @@ std::shared_ptr<const json> Composer::Compose() {
     return nullptr;
   }
   _catalogue = *catalogue;
+  if (!CatalogueIsWhole()) return nullptr;
 
   std::string controller = kV2;
   if (const json* s = Get("streamer")) {
@@ -586,8 +663,12 @@ std::shared_ptr<const json> Composer::Compose() {
   else PartError("Chat", "the chat has no CommentsController");
   FinalBar(gm[0]);
   if (Bool("tutorial", false)) {
-    if (json* gameplay = Find(gm, "GameManager/UI/GameplayUI", "GameManager"))
-      for (auto& o : Part("Tutorial")) (*gameplay)["children"].push_back(o);
+    if (json* gameplay = Find(gm, "GameManager/UI/GameplayUI", "GameManager")) {
+      json* children = List(*gameplay, "children");
+      if (!children) PartError("GameManager", "the children of \"GameManager/UI/GameplayUI\" must be a list");
+      for (auto& o : Part("Tutorial"))
+        if (children) children->push_back(o);
+    }
   }
 
   json objects = json::array();
@@ -606,8 +687,9 @@ std::shared_ptr<const json> Composer::Compose() {
   } else if (_kind == "bonus") {
     json panel = Part("FoodPanel");
     auto data = _content.ReadJson(PartFile("FoodPanel"), error);
-    if (!data || !data->contains("setShift") || !data->contains("foodHeight")) {
-      PartError("FoodPanel", "needs the set's \"setShift\" and the laid foods' \"foodHeight\"");
+    if (!data || !data->is_object() || !data->contains("setShift") || !Numbers((*data)["setShift"], 3) ||
+        !data->contains("foodHeight") || !(*data)["foodHeight"].is_number()) {
+      PartError("FoodPanel", "needs the set's \"setShift\" ([x, y, z]) and the laid foods' \"foodHeight\" (a number)");
       return nullptr;
     }
     // The whole set moves so that the panel's good foods land on the table.
@@ -623,6 +705,10 @@ std::shared_ptr<const json> Composer::Compose() {
     const json& by = (*data)["setShift"];
     for (auto& o : set) {
       json p = o.contains("position") ? o["position"] : json::array({0, 0, 0});
+      if (!Numbers(p, 3)) {
+        _errors.push_back(_where + ": the object " + Quoted(TextOf(o, "name")) + " of its set has no [x, y, z] position");
+        return nullptr;
+      }
       o["position"] = {p[0].get<double>() + by[0].get<double>(), p[1].get<double>() + by[1].get<double>(),
                        p[2].get<double>() + by[2].get<double>()};
     }
