@@ -122,6 +122,8 @@ void Run(benchmark::State& state, bool stir) {
   pan.Settle();
   const int awakeAfterSettling = pan.Awake();
   float angle = 0;
+  pan.world->Service<engine::Physics>().MeasureStages(true);
+  Physics::StageTimes total;
   for (auto _ : state) {
     if (stir) {
       angle += 6.2831853f * World::kFixedStep;  // a turn a second
@@ -131,7 +133,21 @@ void Run(benchmark::State& state, bool stir) {
     pan.world->Service<engine::Physics>().Step(World::kFixedStep);
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const Physics::StageTimes& t = pan.world->Service<engine::Physics>().lastStageTimes();
+    total.gather += t.gather;
+    total.pairs += t.pairs;
+    total.solve += t.solve;
+    total.integrate += t.integrate;
+    total.events += t.events;
   }
+  // Microseconds a step in each stage: gathering bodies and shapes, finding
+  // the pairs, solving the contacts, moving the bodies, the callbacks.
+  const double steps = double(std::max<benchmark::IterationCount>(state.iterations(), 1)) / 1e6;
+  state.counters["gather_us"] = total.gather / steps;
+  state.counters["pairs_us"] = total.pairs / steps;
+  state.counters["solve_us"] = total.solve / steps;
+  state.counters["integrate_us"] = total.integrate / steps;
+  state.counters["events_us"] = total.events / steps;
   state.counters["bodies"] = double(pan.pieces + 12);
   state.counters["awake"] = double(stir ? pan.Awake() : awakeAfterSettling);
   state.counters["asleep_after_s"] = pan.secondsToSleep;

@@ -153,9 +153,11 @@ class Rigidbody : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class Physics;
+  std::vector<Collider*> _ownColliders;  // the registered colliders of its object, in component order
   bool _continuousField = false;  // scene files: true starts in continuous dynamic detection
   float _sleepTime = 0;
   int _stateIndex = -1;  // this body's record in the running step

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/World.h"
@@ -130,7 +131,9 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::Awake() {
   if (_continuousField) collisionDetectionMode = CollisionDetection::ContinuousDynamic;
+  world().Service<Physics>().MarkLinksStale();  // colliders below may move with this one now
 }
+void Rigidbody::OnDestroy() { world().Service<Physics>().MarkLinksStale(); }
 void Rigidbody::OnEnable() {
   _fresh = true;
   world().Service<Physics>().Register(this);
@@ -187,12 +190,32 @@ Physics::~Physics() = default;
 
 void Physics::Register(Collider* c) {
   if (std::find(_colliders.begin(), _colliders.end(), c) == _colliders.end()) _colliders.push_back(c);
+  _linksStale = true;
 }
-void Physics::Unregister(Collider* c) { _colliders.erase(std::remove(_colliders.begin(), _colliders.end(), c), _colliders.end()); }
+void Physics::Unregister(Collider* c) {
+  _colliders.erase(std::remove(_colliders.begin(), _colliders.end(), c), _colliders.end());
+  _linksStale = true;
+}
 void Physics::Register(Rigidbody* b) {
   if (std::find(_bodies.begin(), _bodies.end(), b) == _bodies.end()) _bodies.push_back(b);
+  _linksStale = true;
 }
-void Physics::Unregister(Rigidbody* b) { _bodies.erase(std::remove(_bodies.begin(), _bodies.end(), b), _bodies.end()); }
+void Physics::Unregister(Rigidbody* b) {
+  _bodies.erase(std::remove(_bodies.begin(), _bodies.end(), b), _bodies.end());
+  _linksStale = true;
+}
+
+void Physics::RelinkIfStale() {
+  if (!_linksStale) return;
+  _linksStale = false;
+  for (Rigidbody* rb : _bodies) rb->_ownColliders.clear();
+  // A body's own colliders in the order of its object's components.
+  for (Rigidbody* rb : _bodies)
+    for (const auto& comp : rb->gameObject().components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get());
+          c && std::find(_colliders.begin(), _colliders.end(), c) != _colliders.end())
+        rb->_ownColliders.push_back(c);
+}
 
 static glm::mat3 Diagonal(const Vec3& d) {
   glm::mat3 m(0.0f);
@@ -242,8 +265,8 @@ void Physics::GatherBodies(float dt) {
     BodyState s;
     s.rb = rb;
     const Collider* own = nullptr;
-    for (const auto& comp : rb->gameObject().components())
-      if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && !c->isTrigger && c->enabled()) {
+    for (const Collider* c : rb->_ownColliders)
+      if (!c->isTrigger && c->enabled()) {
         own = c;
         break;
       }
@@ -664,12 +687,32 @@ void Physics::HandOutEvents() {
 }
 
 void Physics::Step(float dt) {
+  if (!_measureStages) {
+    RelinkIfStale();
+    GatherBodies(dt);
+    GatherShapes(dt);
+    FindPairs();
+    SolveContacts(dt);
+    IntegratePoses(dt);
+    HandOutEvents();
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
+  auto t0 = Clock::now();
+  RelinkIfStale();
   GatherBodies(dt);
   GatherShapes(dt);
+  auto t1 = Clock::now();
   FindPairs();
+  auto t2 = Clock::now();
   SolveContacts(dt);
+  auto t3 = Clock::now();
   IntegratePoses(dt);
+  auto t4 = Clock::now();
   HandOutEvents();
+  auto t5 = Clock::now();
+  _stageTimes = {seconds(t0, t1), seconds(t1, t2), seconds(t2, t3), seconds(t3, t4), seconds(t4, t5)};
 }
 
 // ---- queries ----

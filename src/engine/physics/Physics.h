@@ -77,6 +77,16 @@ class Physics {
   void Register(Rigidbody* b);
   void Unregister(Rigidbody* b);
   const std::vector<Collider*>& colliders() const { return _colliders; }
+  // Each body's own colliders are worked out again when a collider or body
+  // comes or goes; this says they may have changed some other way.
+  void MarkLinksStale() { _linksStale = true; }
+
+  // Wall-clock seconds of each stage of the last step, when measured.
+  struct StageTimes {
+    double gather = 0, pairs = 0, solve = 0, integrate = 0, events = 0;
+  };
+  void MeasureStages(bool on) { _measureStages = on; }
+  const StageTimes& lastStageTimes() const { return _stageTimes; }
 
   static constexpr float kGravity = -9.81f;
 
@@ -94,6 +104,7 @@ class Physics {
     bool operator<(const TouchPair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
   };
 
+  void RelinkIfStale();
   void GatherBodies(float dt);
   void GatherShapes(float dt);
   void FindPairs();
@@ -114,6 +125,9 @@ class Physics {
   std::vector<std::pair<int, int>> _ignored, _ignoredBefore;  // pairs of colliders made inside each other
   std::vector<Contact> _contacts, _lastContacts;
   std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
+  bool _linksStale = true;
+  bool _measureStages = false;
+  StageTimes _stageTimes;
 };
 
 // Makes the physics component classes known to scene files.
