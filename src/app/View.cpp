@@ -53,8 +53,8 @@ std::string Trimmed(const std::string& s) {
 struct ScreenBox {
   Vec2 lo{1e9f}, hi{-1e9f};
   bool any = false;
-  void Add(const engine::Camera& cam, const Vec3& world) {
-    Vec3 s = cam.WorldToScreenPoint(world);
+  void Add(const engine::CameraProjector& cam, const Vec3& world) {
+    Vec3 s = cam.ToScreen(world);
     if (s.z <= 0) return;
     any = true;
     lo = glm::min(lo, Vec2(s));
@@ -71,26 +71,31 @@ struct ScreenBox {
 
 // Where an object and what it carries are drawn: the boxes around its
 // shapes and the corners of its cut pieces.
-void AddDrawn(const engine::Camera& cam, const engine::GameObject& go, ScreenBox& box) {
+void AddDrawn(const engine::CameraProjector& cam, const engine::GameObject& go, ScreenBox& box) {
+  // The walk below only reaches objects active in the hierarchy, so a shape
+  // is drawn when its component is enabled.
+  auto toWorld = [](const engine::Mat4& m, const Vec3& p) { return Vec3(m * engine::Vec4(p, 1)); };
   for (engine::MeshRenderer* mr : go.GetComponentsInChildren<engine::MeshRenderer>()) {
-    if (!mr->isActiveAndEnabled()) continue;
+    if (!mr->enabled()) continue;
+    const engine::Mat4 m = mr->transform().localToWorldMatrix();
     for (int corner = 0; corner < 8; ++corner) {
       Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
-      box.Add(cam, mr->transform().TransformPoint(mr->offset + sign * mr->size));
+      box.Add(cam, toWorld(m, mr->offset + sign * mr->size));
     }
   }
   for (engine::FractureMesh* piece : go.GetComponentsInChildren<engine::FractureMesh>()) {
-    if (!piece->isActiveAndEnabled()) continue;
+    if (!piece->enabled()) continue;
+    const engine::Mat4 m = piece->transform().localToWorldMatrix();
     for (const auto& part : piece->parts)
       for (const auto& face : part.faces)
-        for (const Vec3& p : face.points) box.Add(cam, piece->transform().TransformPoint(p));
+        for (const Vec3& p : face.points) box.Add(cam, toWorld(m, p));
   }
 }
 
 // A thing of the 3D scene pressed at a world point; false when that point
 // is not on screen.
-bool SceneThing(const engine::Camera& cam, const engine::GameObject& go, const Vec3& pressAt, Seen& seen) {
-  Vec3 s = cam.WorldToScreenPoint(pressAt);
+bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go, const Vec3& pressAt, Seen& seen) {
+  Vec3 s = cam.ToScreen(pressAt);
   if (!OnScreen(s)) return false;
   seen.at = Vec2(s);
   ScreenBox box;
@@ -245,13 +250,14 @@ ScreenView ScreenView::Look(World& world) {
 
   // The 3D scene: foods (a player presses the middle of one, where its
   // collider is), the shelf's foods, the tools.
-  if (engine::Camera* cam = engine::Camera::Main(world)) {
+  if (engine::Camera* mainCamera = engine::Camera::Main(world)) {
+    const engine::CameraProjector cam(*mainCamera);
     std::vector<Seen> shelf;
     for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
       auto* collider = f->GetComponent<engine::Collider>();
       if (!collider) continue;
       Seen seen;
-      if (!SceneThing(*cam, f->gameObject(), collider->WorldCenter(), seen)) continue;
+      if (!SceneThing(cam, f->gameObject(), collider->WorldCenter(), seen)) continue;
       seen.name = f->name;
       seen.id = f->GetInstanceID();
       seen.liked = f->happyFood;
@@ -272,7 +278,7 @@ ScreenView ScreenView::Look(World& world) {
       auto* collider = piece->GetComponent<engine::Collider>();
       if (!collider) continue;
       Seen seen;
-      if (!SceneThing(*cam, piece->gameObject(), collider->WorldCenter(), seen)) continue;
+      if (!SceneThing(cam, piece->gameObject(), collider->WorldCenter(), seen)) continue;
       seen.name = piece->gameObject().name;
       seen.id = piece->GetInstanceID();
       for (size_t cut; (cut = seen.name.rfind('_')) != std::string::npos && cut + 1 < seen.name.size() &&
@@ -287,7 +293,7 @@ ScreenView ScreenView::Look(World& world) {
       seen.kind = Seen::Kind::Tool;
       seen.name = c.gameObject().name;
       ScreenBox box;
-      AddDrawn(*cam, c.gameObject(), box);
+      AddDrawn(cam, c.gameObject(), box);
       if (!box.Into(seen) || seen.max.x <= seen.min.x || seen.max.y <= seen.min.y) return;
       seen.at = (seen.min + seen.max) * 0.5f;
       seen.id = c.GetInstanceID();

@@ -326,21 +326,34 @@ std::vector<T*> GameObject::GetComponents() const {
 }
 
 template <class T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const {
-  if (!includeInactive && !activeInHierarchy()) return nullptr;
+T* GameObject::FindInTree(bool includeInactive) const {
   if (T* t = GetComponent<T>()) return t;
   for (Transform* child : _transform->children())
-    if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    if (const GameObject& go = child->gameObject(); includeInactive || go._activeSelf)
+      if (T* t = go.FindInTree<T>(includeInactive)) return t;
   return nullptr;
+}
+
+template <class T>
+void GameObject::CollectInTree(std::vector<T*>& out, bool includeInactive) const {
+  for (const auto& c : _components)
+    if (IsComponentOf<T>(*c)) out.push_back(static_cast<T*>(c.get()));
+  for (Transform* child : _transform->children())
+    if (const GameObject& go = child->gameObject(); includeInactive || go._activeSelf)
+      go.CollectInTree(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  return FindInTree<T>(includeInactive);
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   if (!includeInactive && !activeInHierarchy()) return out;
-  for (T* t : GetComponents<T>()) out.push_back(t);
-  for (Transform* child : _transform->children())
-    for (T* t : child->gameObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  CollectInTree(out, includeInactive);
   return out;
 }
 

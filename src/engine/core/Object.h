@@ -121,6 +121,13 @@ class GameObject : public Object {
   friend class Transform;
   friend class SceneBuilder;
   void Attach(Component* c);
+  // The components of a class on this object and its descendants, depth
+  // first; below an object active in the hierarchy a child is active when
+  // it is active itself, so the walk need not climb back to the root.
+  template <class T>
+  T* FindInTree(bool includeInactive) const;
+  template <class T>
+  void CollectInTree(std::vector<T*>& out, bool includeInactive) const;
   bool _activeSelf = true;
   Transform* _transform = nullptr;
   Scene* _scene = nullptr;

@@ -16,20 +16,29 @@ float Camera::aspect() const { return kScreenWidth / kScreenHeight; }
 
 static float TanHalf(float fovDeg) { return std::tan(glm::radians(fovDeg) * 0.5f); }
 
-Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
-  Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
-  float t = TanHalf(fieldOfView);
+CameraProjector::CameraProjector(const Camera& camera)
+    : _inverseRotation(glm::inverse(camera.transform().rotation())),
+      _position(camera.transform().position()),
+      _tanHalf(TanHalf(camera.fieldOfView)),
+      _aspect(camera.aspect()) {}
+
+Vec3 CameraProjector::ToViewport(const Vec3& world) const {
+  Vec3 local = _inverseRotation * (world - _position);
   float z = local.z;
   if (std::fabs(z) < 1e-6f) z = 1e-6f;
-  float ndcX = local.x / (z * t * aspect());
-  float ndcY = local.y / (z * t);
+  float ndcX = local.x / (z * _tanHalf * _aspect);
+  float ndcY = local.y / (z * _tanHalf);
   return Vec3((ndcX + 1) * 0.5f, (1 - ndcY) * 0.5f, local.z);
 }
 
-Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
-  Vec3 v = WorldToViewportPoint(world);
+Vec3 CameraProjector::ToScreen(const Vec3& world) const {
+  Vec3 v = ToViewport(world);
   return Vec3(v.x * kScreenWidth, v.y * kScreenHeight, v.z);
 }
+
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const { return CameraProjector(*this).ToViewport(world); }
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return CameraProjector(*this).ToScreen(world); }
 
 Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
   float t = TanHalf(fieldOfView);

@@ -39,4 +39,20 @@ class Camera : public Component {
   Mat4 ProjectionMatrix() const;  // OpenGL clip space
 };
 
+// Projects many world points through one camera: its pose and lens are read
+// once, and each point comes out exactly as WorldToViewportPoint and
+// WorldToScreenPoint give it.
+class CameraProjector {
+ public:
+  explicit CameraProjector(const Camera& camera);
+  Vec3 ToViewport(const Vec3& world) const;
+  Vec3 ToScreen(const Vec3& world) const;
+
+ private:
+  Quat _inverseRotation;
+  Vec3 _position;
+  float _tanHalf;
+  float _aspect;
+};
+
 }  // namespace engine

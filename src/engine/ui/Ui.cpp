@@ -119,13 +119,23 @@ Ref<PointerEvents> g_pressedEvents;
 
 // Later elements of the same canvas order draw over earlier ones.
 Component* UiInput::PressableAt(World& world, const Vec2& point) {
+  // The buttons and the other pointer-taking elements under the point, in
+  // the order the world took them in.
+  std::vector<Component*> under;
+  auto take = [&](Component* c, bool interactable, bool contains) {
+    if (interactable && contains) under.push_back(c);
+  };
+  for (Component* c : world.ComponentsOf(InfoOf<Button>()))
+    if (c && c->isActiveAndEnabled() && !c->IsDestroying())
+      take(c, static_cast<Button*>(c)->interactable, static_cast<Button*>(c)->Contains(point));
+  for (Component* c : world.ComponentsOf(InfoOf<PointerEvents>()))
+    if (c && c->isActiveAndEnabled() && !c->IsDestroying())
+      take(c, static_cast<PointerEvents*>(c)->interactable, static_cast<PointerEvents*>(c)->Contains(point));
+  std::sort(under.begin(), under.end(),
+            [](const Component* a, const Component* b) { return a->CreationOrder() < b->CreationOrder(); });
   Component* best = nullptr;
   int bestOrder = 0;
-  for (Component* c : world.components()) {
-    if (!c || !c->isActiveAndEnabled() || c->IsDestroying()) continue;
-    auto* b = dynamic_cast<Button*>(c);
-    auto* e = b ? nullptr : dynamic_cast<PointerEvents*>(c);
-    if (b ? !b->interactable || !b->Contains(point) : !e || !e->interactable || !e->Contains(point)) continue;
+  for (Component* c : under) {
     Canvas* canvas = CanvasOf(c->gameObject());
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
     if (!GroupInteractable(c->gameObject())) continue;
