@@ -77,6 +77,29 @@ TEST(ClassLookup, ABaseFindsItsDerivedClassesInCreationOrder) {
   EXPECT_EQ(both->GetComponentInChildren<Camera>(true), nullptr);
 }
 
+// A search below an object finds what is active in the hierarchy, depth
+// first: an active object under an inactive one is left out, unless the
+// search takes inactive ones too.
+TEST(ClassLookup, ASearchBelowAnObjectSkipsWhatAnInactiveParentHides) {
+  test::TestWorld w;
+  GameObject* root = w->CreateObject("Root");
+  GameObject* shelf = w->CreateObject("Shelf", &root->transform());
+  GameObject* hidden = w->CreateObject("Hidden", &shelf->transform());
+  GameObject* underHidden = w->CreateObject("UnderHidden", &hidden->transform());
+  GameObject* last = w->CreateObject("Last", &root->transform());
+  for (GameObject* go : {shelf, underHidden, last}) go->AddComponent<BoxCollider>();
+  hidden->SetActive(false);
+  EXPECT_EQ(Names(root->GetComponentsInChildren<Collider>()), (std::vector<std::string>{"Shelf", "Last"}));
+  EXPECT_EQ(Names(root->GetComponentsInChildren<Collider>(true)),
+            (std::vector<std::string>{"Shelf", "UnderHidden", "Last"}));
+  EXPECT_EQ(hidden->GetComponentInChildren<Collider>(), nullptr);
+  EXPECT_EQ(hidden->GetComponentInChildren<Collider>(true), underHidden->GetComponent<Collider>());
+  shelf->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Collider>(), last->GetComponent<Collider>());
+  root->SetActive(false);
+  EXPECT_TRUE(last->GetComponentsInChildren<Collider>().empty());
+}
+
 // The main camera is the first enabled camera on an active object tagged
 // "MainCamera".
 TEST(ClassLookup, TheMainCameraIsTheFirstEnabledTaggedOne) {

@@ -80,4 +80,43 @@ TEST(PointerEvents, PressDragAndRelease) {
   UiInput::PointerUp(*w, {270, 500});
 }
 
+// Where elements overlap, the press goes to the one drawn on top: the higher
+// canvas order, and on one canvas the element made later, whether it is a
+// button or an element with pointer events; an element that takes no
+// presses now, or lies under a group that blocks them, is passed over.
+TEST(PointerEvents, ThePressGoesToTheElementOnTop) {
+  test::TempDir dir;
+  dir.Write("build.json", R"({"scenes": ["s.json"]})");
+  dir.Write("s.json", R"({"name": "T", "objects": [
+    {"name": "Low", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Mixer", "position": [270, 500, 0], "components": [{"type": "PointerEvents", "size": [300, 300]}]},
+      {"name": "Start", "position": [270, 500, 0], "components": [{"type": "Button", "size": [100, 100]}]},
+      {"name": "Drag", "position": [270, 560, 0], "components": [{"type": "PointerEvents", "size": [100, 60]}]},
+      {"name": "Off", "position": [270, 420, 0], "components": [{"type": "Button", "size": [100, 60], "interactable": false}]}]},
+    {"name": "High", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
+      {"name": "Locked", "components": [{"type": "CanvasGroup", "interactable": false}], "children": [
+        {"name": "Pause", "position": [150, 500, 0], "components": [{"type": "Button", "size": [80, 80]}]}]},
+      {"name": "Close", "position": [400, 500, 0], "components": [{"type": "Button", "size": [80, 80]}]}]}
+  ]})");
+  test::TestWorld w(dir.path);
+  ASSERT_TRUE(w.Load(0));
+  struct Case {
+    Vec2 at;
+    const char* top;  // the object that takes the press, or nothing
+  };
+  const Case cases[] = {
+      {{270, 500}, "Start"},   // a button over the larger element made before it
+      {{270, 545}, "Drag"},    // an element with pointer events made after the button
+      {{270, 420}, "Mixer"},   // the button over it takes no presses
+      {{150, 500}, "Mixer"},   // the higher canvas's button is locked by its group
+      {{400, 500}, "Close"},   // the higher canvas over the lower one
+      {{270, 900}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Component* top = UiInput::PressableAt(*w, c.at);
+    EXPECT_EQ(top ? top->gameObject().name : std::string("nothing"), c.top ? c.top : "nothing")
+        << "at " << c.at.x << "," << c.at.y;
+  }
+}
+
 }  // namespace
