@@ -20,6 +20,10 @@ constexpr int kPushIterations = 5;
 constexpr float kSleepSpeed = 0.03f;
 constexpr float kSleepSpin = 0.1f;
 constexpr float kSleepAfter = 0.5f;        // seconds of stillness before a body sleeps
+// A ball's turning is resisted where it presses on something, up to this
+// share of its push times its radius: a meatball rolls to a stop on the
+// pan instead of spinning on its spot for ever (and keeping its heap awake).
+constexpr float kRollingResistance = 0.02f;
 }  // namespace
 
 // ---- shapes of the colliders ----
@@ -183,6 +187,9 @@ struct Physics::Contact {
   float target = 0;  // the normal speed the contact aims for
   float friction = 0;
   float jn = 0, jt1 = 0, jt2 = 0, jp = 0;
+  float rolling = 0;                 // a ball's lever against turning: the resistance times its radius
+  glm::mat3 rollingMass{0.0f};       // what stops the two bodies' turning against each other
+  Vec3 jr{0};                        // the turn resisted so far this step
 };
 
 Physics::Physics(World& world) : _world(world) {}
@@ -438,6 +445,9 @@ void Physics::FindPairs() {
       if (!(sa && sa->canMove) && !(sb && sb->canMove)) continue;
       float friction = 0.5f * (a.collider->friction + b.collider->friction);
       float bounce = 0.5f * (a.collider->bounciness + b.collider->bounciness);
+      float ball = 0;  // the radius of the smaller ball of the two, if either is one
+      for (const Shape* round : {&a.shape, &b.shape})
+        if (round->kind == Shape::Kind::Sphere) ball = ball > 0 ? std::min(ball, round->radius) : round->radius;
       for (int k = 0; k < m.count; ++k) {
         Contact c;
         c.a = a.body;
@@ -448,6 +458,7 @@ void Physics::FindPairs() {
         c.n = m.normal;
         c.separation = m.points[k].separation;
         c.friction = friction;
+        c.rolling = kRollingResistance * ball;
         c.ra = m.points[k].point - (sa ? sa->com : m.points[k].point);
         c.rb = m.points[k].point - (sb ? sb->com : m.points[k].point);
         // The bounce is kept in target until the contacts are prepared.
@@ -504,6 +515,12 @@ void Physics::SolveContacts(float dt) {
     if (bounce > 0 && vn < -kBounceThreshold && c.separation < -vn * dt) c.target = -bounce * vn;
     else if (c.separation > 0) c.target = -c.separation / dt;  // may close the gap, no more
     else c.target = 0;
+    if (c.rolling > 0) {
+      glm::mat3 k(0.0f);
+      if (a && a->dynamic) k += a->invInertia;
+      if (b && b->dynamic) k += b->invInertia;
+      c.rollingMass = glm::determinant(k) > 0 ? glm::inverse(k) : glm::mat3(0.0f);
+    }
   }
   // Start from last step's pushes at the same places, so resting contacts
   // settle over steps instead of being worked out anew each one.
@@ -557,6 +574,17 @@ void Physics::SolveContacts(float dt) {
       Vec3 pn = c.n * ln;
       Apply(a, c.ra, pn, -1);
       Apply(b, c.rb, pn, 1);
+      // A ball's rolling and spinning, bounded by how hard it presses now.
+      if (c.rolling > 0) {
+        Vec3 turn = (b ? b->w : Vec3(0)) - (a ? a->w : Vec3(0));
+        Vec3 total = c.jr - c.rollingMass * turn;
+        float limit = c.rolling * c.jn, length = glm::length(total);
+        if (length > limit) total *= limit / length;
+        Vec3 lr = total - c.jr;
+        c.jr = total;
+        if (a && a->dynamic) a->w -= a->invInertia * lr;
+        if (b && b->dynamic) b->w += b->invInertia * lr;
+      }
     }
   }
   // Overlaps are pushed apart by a separate motion that is not kept as speed.

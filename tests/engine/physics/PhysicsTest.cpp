@@ -130,6 +130,58 @@ TEST(Solver, ShapesComeToRestOnTheTable) {
   }
 }
 
+// A ball's turning is resisted where it presses: one spinning on its spot
+// or rolling across the floor comes to a stop and sleeps, and a heap of
+// small balls dropped into a tray settles and sleeps as a whole.
+TEST(Solver, BallsRollToAStopAndSleep) {
+  struct Row {
+    const char* name;
+    Vec3 velocity, spin;
+    float seconds, minTravel, maxTravel;
+  } rows[] = {
+      {"spinning on its spot", Vec3(0), Vec3(0, 6, 0), 2, 0, 0.01f},
+      {"rolling", Vec3(0.5f, 0, 0), Vec3(0, 0, -10), 6, 0.2f, 1.5f},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    PhysicsWorld p;
+    p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4});
+    auto* ball = p.Body<SphereCollider>("Ball", {-1, 0.05f, 0});
+    ball->GetComponent<SphereCollider>()->radius = 0.05f;
+    p.Steps(1);
+    ball->velocity = r.velocity;
+    ball->angularVelocity = r.spin;
+    p.Steps(3);
+    EXPECT_FALSE(ball->IsSleeping()) << "still moving a moment later";
+    p.Seconds(r.seconds);
+    float travel = glm::length(ball->transform().position() - Vec3(-1, 0.05f, 0));
+    EXPECT_TRUE(ball->IsSleeping());
+    EXPECT_GE(travel, r.minTravel);
+    EXPECT_LE(travel, r.maxTravel);
+  }
+  PhysicsWorld p;
+  p.FixedBox("Tray", {0, -0.05f, 0}, {0.4f, 0.1f, 0.4f});
+  for (int side = 0; side < 4; ++side) {
+    float angle = 90.0f * float(side);
+    Vec3 out = EulerDegrees({0, angle, 0}) * Vec3(0.2f, 0, 0);
+    p.FixedBox("Rim" + std::to_string(side), out + Vec3(0, 0.03f, 0), {0.02f, 0.06f, 0.4f}, {0, angle, 0});
+  }
+  std::vector<Rigidbody*> heap;
+  for (int i = 0; i < 12; ++i) {
+    heap.push_back(p.Body<SphereCollider>("Meatball" + std::to_string(i),
+                                          {0.08f * std::cos(float(i)), 0.1f + 0.03f * float(i), 0.08f * std::sin(float(i))},
+                                          0.05f));
+    heap.back()->GetComponent<SphereCollider>()->radius = 0.022f;
+  }
+  p.Seconds(3);
+  for (Rigidbody* rb : heap) {
+    SCOPED_TRACE(rb->gameObject().name);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_LT(std::fabs(rb->transform().position().x), 0.2f) << "in the tray";
+    EXPECT_LT(std::fabs(rb->transform().position().z), 0.2f) << "in the tray";
+  }
+}
+
 TEST(Solver, BodiesStackAndPileWithoutSinking) {
   PhysicsWorld p;
   p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4});
