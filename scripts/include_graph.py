@@ -11,7 +11,10 @@ the folders its files include, and fails on:
   the backends, the GL painter, core's scene builder) or the app, or
   registering the engine's own components (the app does that);
 - a backend including another backend: the desktop window and the web
-  canvas share the window interface in src/engine/backend/.
+  canvas share the window interface in src/engine/backend/;
+- the GL painter including physics: it draws what the scene shows, and
+  what a finger can pick (a highlight's extent) is the picking's rule, in
+  src/engine/render/Picking.h.
 
     scripts/include_graph.py [SOURCE_ROOT]
 """
@@ -79,6 +82,9 @@ def check(src):
                                 "window interface in src/engine/backend/")
             if node == 'engine/backend' and target.startswith('engine/backend/'):
                 problems.append(f"src/{rel} includes {inc}: the shared backend files include no backend")
+            if node == 'engine/render/gl' and target == 'engine/physics':
+                problems.append(f"src/{rel} includes {inc}: the painter asks the picking (engine/render/Picking.h) "
+                                "what a finger picks, not the physics")
         if node == 'engine/core':
             for name in FORWARD.findall(text):
                 if name in upper_classes:
@@ -140,7 +146,7 @@ def main():
         return 1
     print(f"ok: {len(arrows)} folders; core includes and declares nothing above it; the engine includes neither "
           "the game nor the app; no cycle; the game stays on the engine's public headers; backends share one "
-          "window interface")
+          "window interface; the painter leaves physics to the picking")
     return 0
 
 

@@ -249,11 +249,7 @@ int RunGame(std::vector<std::string> args) {
     return 1;
   }
   engine::World& world = game->world();
-  auto draw = [&] {
-    engine::GameArea a = window->framebufferArea();
-    renderer->Render(world, engine::Viewport{a.x, a.y, a.width, a.height}, window->framebufferWidth(),
-                     window->framebufferHeight());
-  };
+  auto draw = [&] { renderer->Render(world, *window); };
   // A player's run goes on until Esc; a run with an end (a time, a frame
   // count, a bot) stops there as the simulator's does.
   bool hasEnd = desktop.capturing() || game->HasEnd();

@@ -78,9 +78,7 @@ struct Fixture {
     return true;
   }
   void Draw() {
-    engine::GameArea a = window->framebufferArea();
-    renderer->Render(session->world(), engine::Viewport{a.x, a.y, a.width, a.height}, window->framebufferWidth(),
-                     window->framebufferHeight());
+    renderer->Render(session->world(), *window);
     glFinish();
   }
 };

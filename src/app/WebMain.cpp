@@ -110,7 +110,6 @@ class WebGame {
   std::string Stats();
 
  private:
-  void Draw();
   void Mark(const char* name);
   bool StartTapWorks();
   bool botRun() const { return !_options.bot.empty(); }
@@ -197,12 +196,6 @@ bool WebGame::StartTapWorks() {
   return false;
 }
 
-void WebGame::Draw() {
-  engine::GameArea a = _canvas->framebufferArea();
-  _renderer->Render(_game->world(), engine::Viewport{a.x, a.y, a.width, a.height}, _canvas->framebufferWidth(),
-                    _canvas->framebufferHeight());
-}
-
 void WebGame::Frame(float dt, const engine::PointerState& pointer) {
   double started = emscripten_get_now();
   if (_lastFrameAt >= 0) _betweenMs.push_back(float(started - _lastFrameAt));
@@ -224,7 +217,7 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
     _game->Frame(dt, pointer);
   }
   double stepped = emscripten_get_now();
-  Draw();
+  _renderer->Render(_game->world(), *_canvas);
   double drawn = emscripten_get_now();
   if (!_drawn) {
     _drawn = true;

@@ -35,6 +35,8 @@ BAD_ARROWS = [
      '#include "engine/backend/desktop/DesktopWindow.h"', 'shared window interface'),
     ("the shared pointer edges include a backend", 'engine/backend/PointerEdges.h',
      '#include "engine/backend/web/WebCanvas.h"', 'the shared backend files include no backend'),
+    ("the painter tells what is pickable from the physics", 'engine/render/gl/ScenePainter.cpp',
+     '#include "engine/physics/Collider.h"', 'the painter asks the picking'),
 ]
 
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-
+#include "engine/backend/GameWindow.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/FontAtlas.h"
@@ -91,7 +91,9 @@ bool GlRenderer::ResizeTargets(int width, int height, std::string& error) {
   return true;
 }
 
-void GlRenderer::Render(World& world, const Viewport& area, int framebufferWidth, int framebufferHeight) {
+void GlRenderer::Render(World& world, const GameWindow& window) {
+  const GameArea area = window.framebufferArea();
+  const int framebufferWidth = window.framebufferWidth(), framebufferHeight = window.framebufferHeight();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   bool bars = area.x > 0 || area.y > 0 || area.width < framebufferWidth || area.height < framebufferHeight;

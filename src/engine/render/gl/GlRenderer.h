@@ -6,6 +6,8 @@
 // The picture is drawn at the size of the game area into an offscreen,
 // multisampled framebuffer, then copied into the window's framebuffer at
 // the area's place; the rest of the window is cleared to the bar colour.
+// Every window (the desktop's, the page's canvas) is drawn into the same
+// way, through the window interface they share.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -16,13 +18,9 @@ namespace engine {
 
 class World;
 class FontAtlas;
+class GameWindow;
 class ScenePainter;
 class HudPainter;
-
-// A rectangle of the window's framebuffer in pixels, origin top left.
-struct Viewport {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 class GlRenderer {
  public:
@@ -44,9 +42,9 @@ class GlRenderer {
   // atlas can be baked with their letters.
   static std::vector<std::string> BuiltInTexts();
 
-  // Draws one frame of the world into the game area of a framebuffer of
-  // the given size (the window's, bound as framebuffer 0).
-  void Render(World& world, const Viewport& gameArea, int framebufferWidth, int framebufferHeight);
+  // Draws one frame of the world into the window's game area (the window's
+  // framebuffer is framebuffer 0 of the current context).
+  void Render(World& world, const GameWindow& window);
 
   // The last rendered picture of the game area: RGBA, rows top first.
   std::vector<uint8_t> ReadPixels(int& width, int& height) const;

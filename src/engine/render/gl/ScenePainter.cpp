@@ -8,9 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/FractureMesh.h"
-#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Picking.h"
 #include "engine/render/gl/GlShaders.h"
 #include "engine/render/gl/ParticlePainter.h"
 #include "engine/render/gl/ShapeMesh.h"
@@ -42,12 +42,19 @@ bool IsUnder(const Transform* t, const Transform* root) {
   return false;
 }
 
-// The object a highlight belongs to: the nearest one that can be picked (it
-// has a body or a collider), so that a chosen food glows as a whole.
+// The object a highlight belongs to: the thing a finger picks, so that a
+// chosen food glows as a whole; a part of nothing pickable glows alone.
 const Transform* HighlightHost(const Transform& t) {
-  for (const Transform* p = &t; p; p = p->parent())
-    if (p->gameObject().GetComponent<Rigidbody>() || p->gameObject().GetComponent<Collider>()) return p;
-  return &t;
+  const Transform* owner = PickableOwner(t);
+  return owner ? owner : &t;
+}
+
+// Calls fn on each shown component of a class (live, active and enabled), in
+// the order the world took them in, from the world's own list of the class.
+template <class T, class Fn>
+void ForEachShown(World& world, Fn fn) {
+  for (Component* c : world.ComponentsOf(InfoOf<T>()))
+    if (c && !c->IsDestroying() && c->isActiveAndEnabled()) fn(*static_cast<T*>(c));
 }
 
 Vec3 ColumnLengths(const Mat4& m) {
@@ -231,9 +238,8 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
   _eye = camera.transform().position();
   _pixelsPerUnit = float(height) / (2 * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   _characters.clear();
-  for (Component* comp : world.components()) {
-    auto* body = dynamic_cast<SkinnedMesh*>(comp);
-    if (!body || body->IsDestroying() || !body->isActiveAndEnabled()) continue;
+  ForEachShown<SkinnedMesh>(world, [&](SkinnedMesh& skinned) {
+    SkinnedMesh* body = &skinned;
     Character c;
     c.body = &body->transform();
     c.root = c.body->parent() ? c.body->parent() : c.body;
@@ -251,19 +257,16 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
     c.cheeks = fill(kCheekShapes);
     c.jawFill = fill(kJawShapes);
     _characters.push_back(c);
-  }
+  });
 
   std::map<const Transform*, const Material*> highlighted;
-  for (Component* comp : world.components()) {
-    auto* mr = dynamic_cast<MeshRenderer*>(comp);
-    if (!mr || mr->IsDestroying() || !mr->isActiveAndEnabled()) continue;
-    for (size_t i = 1; i < mr->materials.size(); ++i)
-      if (mr->materials[i] && mr->materials[i]->outline) highlighted[HighlightHost(mr->transform())] = mr->materials[i].get();
-  }
+  ForEachShown<MeshRenderer>(world, [&](const MeshRenderer& mr) {
+    for (size_t i = 1; i < mr.materials.size(); ++i)
+      if (mr.materials[i] && mr.materials[i]->outline) highlighted[HighlightHost(mr.transform())] = mr.materials[i].get();
+  });
 
-  for (Component* comp : world.components()) {
-    auto* mr = dynamic_cast<MeshRenderer*>(comp);
-    if (!mr || mr->IsDestroying() || !mr->isActiveAndEnabled()) continue;
+  ForEachShown<MeshRenderer>(world, [&](const MeshRenderer& drawn) {
+    const MeshRenderer* mr = &drawn;
     const Transform& t = mr->transform();
     const Material* surface = mr->materials.empty() ? nullptr : mr->materials[0].get();
     Color color = surface ? surface->color : Colors::white;
@@ -285,14 +288,13 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
       for (const Transform* p = &t; p && !outline; p = p->parent())
         if (auto it = highlighted.find(p); it != highlighted.end()) outline = it->second;
     AddItem(mr->shape, t.localToWorldMatrix(), size, offset, color, glow, outline);
-  }
+  });
   for (const Character& c : _characters) AddCheeks(c);
 
   // Fragments of cut foods; the meshes of fragments that are gone are freed.
   for (auto& [id, look] : _fragmentLooks) look.seen = false;
-  for (Component* comp : world.components()) {
-    auto* fragment = dynamic_cast<FractureMesh*>(comp);
-    if (!fragment || fragment->IsDestroying() || !fragment->isActiveAndEnabled()) continue;
+  ForEachShown<FractureMesh>(world, [&](FractureMesh& cut) {
+    FractureMesh* fragment = &cut;
     Mat4 model = fragment->transform().localToWorldMatrix();
     glm::mat3 linear(model);
     Vec3 lo(1e30f), hi(-1e30f);
@@ -302,7 +304,7 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
           lo = glm::min(lo, p);
           hi = glm::max(hi, p);
         }
-    if (lo.x > hi.x) continue;
+    if (lo.x > hi.x) return;
     Vec3 extent = (hi - lo) * ColumnLengths(model);
     for (const FragmentPiece& piece : FragmentMeshes(*fragment)) {
       Item item;
@@ -317,7 +319,7 @@ void ScenePainter::Collect(World& world, const Camera& camera, int height) {
       item.extent = std::max({extent.x, extent.y, extent.z, kSmallestCaster});
       _items.push_back(item);
     }
-  }
+  });
   for (auto it = _fragmentLooks.begin(); it != _fragmentLooks.end();) {
     if (it->second.seen) {
       ++it;
