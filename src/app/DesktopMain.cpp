@@ -23,7 +23,6 @@
 #include "engine/backend/desktop/OpenALAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/render/FontAtlas.h"
-#include "engine/render/TextLayout.h"
 #include "engine/render/gl/GlRenderer.h"
 
 namespace {
@@ -138,14 +137,6 @@ std::string Fixed(double v, int digits) {
   return ss.str();
 }
 
-// The atlas the build baked from the content's texts (feast-font-atlas).
-std::shared_ptr<const engine::FontAtlas> LoadFont() {
-  std::string error;
-  std::shared_ptr<const engine::FontAtlas> atlas = engine::FontAtlas::Load(FEAST_FONT_ATLAS, error);
-  if (!atlas) Log::Error("texts cannot be drawn: " + error);
-  return atlas;
-}
-
 // "foods: t=1.23 [Burger @135,610 #57] ..." when the foods on the table
 // change: one is taken or added, or one moved on screen.
 class FoodReporter {
@@ -234,7 +225,7 @@ int RunGame(std::vector<std::string> args) {
     std::cerr << "feast: " << error << "\n";
     return 1;
   }
-  renderer->SetFontAtlas(LoadFont());
+  renderer->LoadFontAtlas(FEAST_FONT_ATLAS);
 
   std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
   if (!audio) Log::Warning("no sound card: the game plays silently");

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -27,7 +26,6 @@
 #include "engine/backend/web/WebCanvas.h"
 #include "engine/backend/web/WebPlatform.h"
 #include "engine/core/Log.h"
-#include "engine/render/FontAtlas.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -86,12 +84,6 @@ bool QueryArgs(const std::string& query, std::vector<std::string>& args, std::st
     }
   }
   return true;
-}
-
-std::string Fixed(double v, int digits) {
-  std::ostringstream ss;
-  ss << std::fixed << std::setprecision(digits) << v;
-  return ss.str();
 }
 
 // Median and 95th percentile of some milliseconds.
@@ -155,9 +147,7 @@ bool WebGame::Start() {
     ShowError(error);
     return false;
   }
-  std::shared_ptr<const engine::FontAtlas> atlas = engine::FontAtlas::Load("/font-atlas.bin", error);
-  if (!atlas) Log::Error("texts cannot be drawn: " + error);
-  _renderer->SetFontAtlas(atlas);
+  _renderer->LoadFontAtlas("/font-atlas.bin");
 
   // A bot's run starts fresh, as the simulator's does, and ends with the
   // simulator's report (the result line and the run's fingerprint); a

@@ -43,6 +43,13 @@ GlRenderer::~GlRenderer() { ReleaseTargets(); }
 
 void GlRenderer::SetFontAtlas(std::shared_ptr<const FontAtlas> atlas) { _hud->SetFontAtlas(std::move(atlas)); }
 
+void GlRenderer::LoadFontAtlas(const std::string& path) {
+  std::string error;
+  std::shared_ptr<const FontAtlas> atlas = FontAtlas::Load(path, error);
+  if (!atlas) Log::Error("texts cannot be drawn: " + error);
+  SetFontAtlas(std::move(atlas));
+}
+
 std::vector<std::string> GlRenderer::BuiltInTexts() { return HudPainter::OverlayTexts(); }
 
 void GlRenderer::ReleaseTargets() {

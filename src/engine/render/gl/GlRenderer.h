@@ -38,6 +38,10 @@ class GlRenderer {
 
   // The glyphs every text is drawn from. Without one, texts do not draw.
   void SetFontAtlas(std::shared_ptr<const FontAtlas> atlas);
+  // The atlas the build baked from the content's texts (feast-font-atlas),
+  // read from its file; one that cannot be read leaves the game without
+  // texts, and the log says why.
+  void LoadFontAtlas(const std::string& path);
   // Texts the renderer draws on its own (the adverts overlay), so that the
   // atlas can be baked with their letters.
   static std::vector<std::string> BuiltInTexts();
