@@ -6,9 +6,15 @@ the cooking manager that runs the phases. make_scenes.py calls
 `write_templates()` for the ingredient, effect and meatball templates; a
 level file names its shelf and stirring time.
 
-The kitchen stands to the left of the studio (x about -2), out of the
-eating view; the camera travels between four poses: the eating view, the
-shelf, the block and the pan."""
+The kitchen stands to the left of the studio, out of the eating view, and
+is built KITCHEN_SCALE times the size of the studio: the knife aims a fixed
+0.35 ahead of the finger, and in a kitchen this large that is a small step
+on screen, so the blade shows just beyond the fingertip. Its parts are laid
+out below in kitchen units (the root "Kitchen" scales them); the things
+that leave it (the chosen foods, their pieces, the meatballs) are made at
+the kitchen's size and take the plate's size when the meal is served. The
+camera travels between four poses: the eating view, the shelf, the block
+and the pan."""
 
 # Layers: 8 the foods the streamer and the shelf taps hit (shared with the
 # eating levels), 10 the condiment bottles, 1 the pan, where a bottle is
@@ -20,12 +26,14 @@ COOKING_TAPS = (1 << FOOD_LAYER) | (1 << TOOL_LAYER) | (1 << PAN_LAYER)
 
 K = "Kitchen"
 UI = "CookingUI"
-CONTAINER = K + "/FoodContainer"
+CONTAINER = "FoodContainer"  # outside the kitchen: it takes the plate's size at the meal
 LIMITS = K + "/Counter/Limits"
 
+KITCHEN_SCALE = 6.0
 COUNTER_TOP = 0.72
 BLOCK = (-2.3, COUNTER_TOP + 0.04, 0.85)  # top of the chopping block
 PAN = (-1.5, COUNTER_TOP + 0.04, 0.85)    # top of the stove, where the pan stands
+PAN_HALF = 0.24                           # the pan's inside, from its middle to a wall
 PLATE = (0.0, 0.75, -0.04)                # on the streamer's table, in front of the streamer
 
 # The ingredients: the chat's name, liked or spoiled, the shape and its size
@@ -44,6 +52,17 @@ INGREDIENTS = {
 }
 
 MEATBALL_RADIUS = 0.03
+
+
+def world(p):
+    """A point of the kitchen, in kitchen units, as a point of the world."""
+    return [round(KITCHEN_SCALE * v, 4) for v in p]
+
+
+def local(p):
+    """A point of the world as a point of the kitchen."""
+    return [round(v / KITCHEN_SCALE, 5) for v in p]
+
 
 def _ms():
     import studio  # the shared scene helpers and the studio
@@ -74,18 +93,30 @@ def ingredient_template(kind):
     children = []
     if not f["happy"]:
         # Spoiled food looks it: a green haze hangs over it on the shelf.
-        children.append(ms.obj("Stink", [dict(BAD_HAZE)]))
+        children.append(ms.obj("Stink", [sized(BAD_HAZE)]))
     return ms.obj(kind, [
         ms.mesh(f["shape"], f["size"], f["mat"]), collider,
-        {"type": "Rigidbody", "mass": 0.2, "isKinematic": True},
+        # Free to move: the chosen foods land side by side on the block and
+        # their pieces fall apart.
+        {"type": "Rigidbody", "mass": 0.2},
         record, {"type": "ShelvedFood"}, cut,
         {"type": "Fracture", "initializationMode": 1, "demolitionType": 1, "depthLimit": 7},
         {"type": "TransformRestrainer"},
-    ], children, tag="Food", layer=FOOD_LAYER, rotation=f.get("rotation"))
+    ], children, tag="Food", layer=FOOD_LAYER, rotation=f.get("rotation"), scale=[KITCHEN_SCALE] * 3)
 
 
 BAD_HAZE = {"type": "ParticleEffect", "kind": "steam", "color": [0.55, 0.75, 0.25, 0.8], "loop": True,
             "playOnAwake": True, "rate": 6, "speed": 0.05, "size": 0.025}
+
+
+def sized(effect):
+    """A particle effect of the kitchen: its sprites and their speed are in
+    world units, so they grow with the kitchen."""
+    e = dict(effect)
+    for key in ("size", "speed"):
+        if key in e:
+            e[key] = round(e[key] * KITCHEN_SCALE, 4)
+    return e
 
 
 def meatball_template(good):
@@ -108,14 +139,18 @@ def write_templates(write):
         write("templates/cooking/%s.json" % file_name(kind), ingredient_template(kind))
     write("templates/cooking/Meatball.json", meatball_template(True))
     write("templates/cooking/BadMeatball.json", meatball_template(False))
-    write("templates/cooking/CutEffect.json", ms.obj("CutEffect", [
+    write("templates/cooking/CutEffect.json", ms.obj("CutEffect", [sized(
         {"type": "ParticleEffect", "kind": "splatter", "color": [1, 0.85, 0.6, 1], "duration": 0.25,
-         "rate": 60, "speed": 0.4, "size": 0.012, "playOnAwake": True}]))
-    write("templates/cooking/BadFx.json", ms.obj("BadFx", [dict(BAD_HAZE, size=0.018, rate=3)]))
+         "rate": 60, "speed": 0.4, "size": 0.012, "playOnAwake": True})]))
+    write("templates/cooking/BadFx.json", ms.obj("BadFx", [sized(dict(BAD_HAZE, size=0.018, rate=3))]))
     # A fleck of herb kicked up by the knife; it lives half a second.
     write("templates/cooking/VegBit.json", ms.obj("VegBit", [
-        ms.mesh("sphere", (0.014, 0.014, 0.014), "herb"), {"type": "Rigidbody", "mass": 0.01},
-        {"type": "SphereCollider", "radius": 0.007}, {"type": "Force", "force": 0.012}], layer=2))
+        # Light, so that it does not knock the pieces about; kicked as high
+        # for the kitchen's size (a rise grows with the square of the speed).
+        ms.mesh("sphere", (0.014, 0.014, 0.014), "herb"), {"type": "Rigidbody", "mass": 0.002},
+        {"type": "SphereCollider", "radius": 0.007},
+        {"type": "Force", "force": round(0.0024 * KITCHEN_SCALE ** 0.5, 5)}], layer=2,
+        scale=[KITCHEN_SCALE] * 3))
 
 
 # ---------------------------------------------------------------- the kitchen
@@ -142,7 +177,7 @@ def shelf(kinds):
         f = INGREDIENTS[kind]
         y = boards[row] + 0.015 + (f["size"][0] / 2 if f.get("rotation") else f["size"][1] / 2)
         foods.append({"template": "templates/cooking/%s.json" % file_name(kind), "name": kind,
-                      "position": [x0 - 0.19 + 0.19 * col, y, z - 0.02],
+                      "position": world([x0 - 0.19 + 0.19 * col, y, z - 0.02]),
                       "set": {"Cuttable": {"homeTransform": CONTAINER}, "TransformRestrainer": {"reference": LIMITS}}})
     return ms.obj("Shelf", [], parts), foods
 
@@ -151,23 +186,42 @@ def knife():
     """The chopping knife over the block. The rig's first child is the
     knife's working pose, its second the knife; the knife's first child (its
     blade and handle, rocking about the pivot "Soket") shows once cutting
-    begins. While the finger is down the blade cuts what it touches."""
+    begins. While the finger is down the blade cuts what it touches.
+
+    The blade lies across the view, its broad side to the camera, so it
+    reads as a knife from above; its middle is the knife's own point, the
+    one that follows the finger. The limits keep the whole blade over the
+    block wherever the finger goes (the knife's point stays inside the
+    viewport rectangle they give, at the knife's own height)."""
     ms = _ms()
     rig_y = BLOCK[1] + 0.2
+    blade_len = 0.15
     blade = ms.obj("Soket", [], [
-        ms.obj("Blade", [ms.mesh("box", (0.012, 0.06, 0.2), "steel"),
-                         {"type": "BoxCollider", "size": [0.012, 0.06, 0.2], "isTrigger": True},
-                         {"type": "FractureBlade", "whilePointerHeld": True}],
-               position=(0, -0.03, -0.04)),
-        ms.part("Handle", "box", (0.02, 0.03, 0.11), "wood_dark", (0, -0.01, 0.115)),
+        ms.obj("Blade", [ms.mesh("box", (blade_len, 0.05, 0.006), "steel"),
+                         {"type": "BoxCollider", "size": [blade_len, 0.05, 0.006], "isTrigger": True},
+                         {"type": "FractureBlade", "whilePointerHeld": True}], [
+            # The spine along its top and the tip's slant make the blade read as one.
+            ms.part("Spine", "box", (blade_len, 0.008, 0.008), "pan_metal", (0, 0.025, 0)),
+            ms.part("Tip", "box", (0.035, 0.035, 0.0065), "steel", (blade_len / 2 - 0.006, -0.004, 0),
+                    rotation=(0, 0, 45)),
+        ], position=(0, -0.03, 0)),
+        ms.part("Bolster", "box", (0.012, 0.04, 0.014), "pan_metal", (-blade_len / 2 - 0.006, -0.018, 0)),
+        ms.part("Handle", "capsule", (0.022, 0.1, 0.022), "wood_dark", (-blade_len / 2 - 0.06, -0.012, 0),
+                rotation=(0, 0, 90)),
     ], active=False)
-    movement = {"type": "KnifeNewMovement", "cam": "Main Camera", "limitX": [0.22, 0.8], "newX": [0.2, 0.8],
-                "limitY": [0.3, 0.72], "deadZone": 190, "lockY": True, "y_CutPosition": -0.17,
+    movement = {"type": "KnifeNewMovement", "cam": "Main Camera", "limitX": KNIFE_LIMIT_X, "newX": KNIFE_LIMIT_X,
+                "limitY": KNIFE_LIMIT_Y, "deadZone": 0, "lockY": True, "y_CutPosition": -0.17,
                 "soket": K + "/KnifeRig/Knife/Soket"}
     return ms.obj("KnifeRig", [{"type": "KnifeController"}], [
         ms.obj("WorkPose", position=(0, -0.1, 0)),
         ms.obj("Knife", [movement], [blade], position=(0.34, -0.1, 0.05), rotation=(0, 180, 0)),
     ], position=(BLOCK[0], rig_y, BLOCK[2]))
+
+
+# The viewport ranges of the knife's point (x from the left, y from the
+# bottom) in the cutting view: with them the whole blade stays over the block.
+KNIFE_LIMIT_X = [0.3, 0.7]
+KNIFE_LIMIT_Y = [0.4, 0.57]
 
 
 def knife_stand():
@@ -187,36 +241,50 @@ def pan():
     disc and a rim) with its animation controller, the flame under it, the
     steam over it. Pieces and meatballs stay inside its walls."""
     ms = _ms()
-    half, wall_h = 0.15, 0.09
+    # As wide as the block, so that every piece on the block drops into it.
+    half, wall_h = PAN_HALF, 0.1
+    # Above each wall an untappable guard (layer 2, like the flecks) keeps a
+    # piece the spoon flings in the pan, without standing between a tap and
+    # the bottles behind the pan.
+    guard_h = 0.2
     walls = []
-    for name, pos, size in (("WallN", (0, wall_h / 2, half), (2 * half, wall_h, 0.02)),
-                            ("WallS", (0, wall_h / 2, -half), (2 * half, wall_h, 0.02)),
-                            ("WallE", (half, wall_h / 2, 0), (0.02, wall_h, 2 * half)),
-                            ("WallW", (-half, wall_h / 2, 0), (0.02, wall_h, 2 * half))):
-        walls.append(ms.obj(name, [{"type": "BoxCollider", "size": list(size)}], position=pos, layer=PAN_LAYER))
+    # Thick walls, grown outwards from the inside face, so that no piece
+    # squeezed against one by the spoon is pushed through it.
+    t = 0.06
+    out = half - 0.01 + t / 2
+    for name, (x, z), (sx, sz) in (("WallN", (0, out), (2 * out + t, t)), ("WallS", (0, -out), (2 * out + t, t)),
+                                   ("WallE", (out, 0), (t, 2 * out + t)), ("WallW", (-out, 0), (t, 2 * out + t))):
+        walls.append(ms.obj(name, [{"type": "BoxCollider", "size": [sx, wall_h, sz]}], position=(x, wall_h / 2, z),
+                            layer=PAN_LAYER))
+        walls.append(ms.obj(name + "Guard", [{"type": "BoxCollider", "size": [sx, guard_h, sz]}],
+                            position=(x, wall_h + guard_h / 2, z), layer=2))
     look = ms.obj("Look", [], [
-        ms.part("Bottom", "cylinder", (0.34, 0.015, 0.34), "pan_metal", (0, 0.0075, 0)),
-        ms.part("Rim", "torus", (0.34, 0.035, 0.34), "pan_metal", (0, 0.05, 0)),
-        ms.part("Handle", "capsule", (0.03, 0.22, 0.03), "wood_dark", (0.28, 0.05, 0), rotation=(0, 0, 80)),
+        ms.part("Bottom", "cylinder", (2 * half + 0.04, 0.015, 2 * half + 0.04), "pan_metal", (0, 0.0075, 0)),
+        ms.part("Rim", "torus", (2 * half + 0.04, 0.035, 2 * half + 0.04), "pan_metal", (0, 0.05, 0)),
+        ms.part("Handle", "capsule", (0.03, 0.22, 0.03), "wood_dark", (half + 0.13, 0.05, 0), rotation=(0, 0, 80)),
     ])
     return ms.obj("Pan", [{"type": "Animator", "controllerFile": "anims/Pan.controller.json"}], [
         look,
-        ms.obj("Bottom", [{"type": "BoxCollider", "size": [0.3, 0.02, 0.3]}], position=(0, 0.005, 0), layer=PAN_LAYER),
+        # A thick bottom under the same top, so that no thin piece pushed
+        # down by the spoon slips through it.
+        ms.obj("Bottom", [{"type": "BoxCollider", "size": [2 * half, 0.1, 2 * half]}], position=(0, -0.035, 0),
+               layer=PAN_LAYER),
     ] + walls + [
-        ms.obj("Steam", [{"type": "ParticleEffect", "kind": "steam", "color": [1, 1, 1, 0.9], "duration": 1.5,
-                          "rate": 40, "speed": 0.25, "size": 0.05}], position=(0, 0.1, 0)),
+        ms.obj("Steam", [sized({"type": "ParticleEffect", "kind": "steam", "color": [1, 1, 1, 0.9], "duration": 1.5,
+                                "rate": 40, "speed": 0.25, "size": 0.05})], position=(0, 0.1, 0)),
     ], position=PAN)
 
 
 def stove():
     ms = _ms()
-    return ms.obj("Stove", [ms.mesh("box", (0.44, 0.04, 0.44), "stove"),
-                            {"type": "BoxCollider", "size": [0.44, 0.04, 0.44]}], [
+    side = 2 * PAN_HALF + 0.1
+    return ms.obj("Stove", [ms.mesh("box", (side, 0.04, side), "stove"),
+                            {"type": "BoxCollider", "size": [side, 0.04, side]}], [
         ms.obj("Fire", [], [
-            ms.part("Ring", "torus", (0.42, 0.015, 0.42), "flame", (0, 0.022, 0)),
-            ms.obj("Flames", [{"type": "ParticleEffect", "kind": "sparkles", "color": [1, 0.55, 0.1, 1],
-                               "loop": True, "playOnAwake": True, "rate": 40, "speed": 0.12, "size": 0.025}],
-                   position=(0.19, 0.03, 0)),
+            ms.part("Ring", "torus", (side - 0.02, 0.015, side - 0.02), "flame", (0, 0.022, 0)),
+            ms.obj("Flames", [sized({"type": "ParticleEffect", "kind": "sparkles", "color": [1, 0.55, 0.1, 1],
+                                     "loop": True, "playOnAwake": True, "rate": 40, "speed": 0.12, "size": 0.025})],
+                   position=(side / 2 - 0.03, 0.03, 0)),
         ], active=False),
     ], position=(PAN[0], COUNTER_TOP + 0.02, PAN[2]))
 
@@ -227,10 +295,10 @@ def bottle(name, x, material, pour_color):
                          {"type": "BoxCollider", "size": [0.06, 0.16, 0.06]},
                          {"type": "Condiments", "restrainer": K + "/PourLine", "effects": K + "/" + name + "/Pour"}], [
         ms.part("Cap", "cone", (0.03, 0.04, 0.03), material, (0, 0.095, 0)),
-        ms.obj("Pour", [{"type": "ParticleEffect", "kind": "splatter", "color": pour_color, "loop": True,
-                         "playOnAwake": True, "rate": 50, "speed": 0.5, "size": 0.012}],
+        ms.obj("Pour", [sized({"type": "ParticleEffect", "kind": "splatter", "color": pour_color, "loop": True,
+                               "playOnAwake": True, "rate": 50, "speed": 0.5, "size": 0.012})],
                position=(0, 0.12, 0), active=False),
-    ], position=(x, COUNTER_TOP + 0.08, PAN[2] + 0.26), layer=TOOL_LAYER)
+    ], position=(x, COUNTER_TOP + 0.08, PAN[2] + PAN_HALF + 0.2), layer=TOOL_LAYER)
 
 
 def spoon():
@@ -239,7 +307,9 @@ def spoon():
     ms = _ms()
     pivot = K + "/Spoon/Soket"
     s = {"type": "SpoonNewController", "cam": "Main Camera", "isSpoon": True, "lockY": True, "soket": pivot,
-         "spoon": pivot + "/Bowl", "limitX": [0.3, 0.7], "limitY": [0.4, 0.62],
+         "spoon": pivot + "/Bowl", "limitX": [0.25, 0.75], "limitY": [0.4, 0.8],
+         # Small circles on the stirring control sweep the pan.
+         "stirControl": UI + "/StirPrompt/Mixer", "stirReach": 3.5, "deadZone": 0,
          "lb_x": [0.3, 0.63], "lb_y": [0.3, 0.5], "lu_x": [0.3, 0.63], "lu_y": [0.45, 0.62],
          "ru_x": [0.6, 0.7], "ru_y": [0.45, 0.62], "rb_x": [0.6, 0.7], "rb_y": [0.3, 0.5]}
     return ms.obj("Spoon", [s, {"type": "Rigidbody", "isKinematic": True, "useGravity": False}], [
@@ -258,7 +328,9 @@ def kitchen(level, shelf_objects):
     counter = ms.obj("Counter", [ms.mesh("box", (1.9, COUNTER_TOP, 0.75), "counter"),
                                  {"type": "BoxCollider", "size": [1.9, COUNTER_TOP, 0.75]}], [
         # Loose pieces stay over the counter top, whatever knocks them.
-        ms.obj("Limits", [{"type": "RestrainerReference", "min": [0.9, 0, 0.32], "max": [0.9, 0.36 + 0.02, 0.32]}]),
+        # (The reach is in world units.)
+        ms.obj("Limits", [{"type": "RestrainerReference", "min": world([0.9, 0, 0.32]),
+                           "max": world([0.9, 0.36 + 0.02, 0.32])}]),
         ms.part("Top", "box", (1.92, 0.02, 0.77), "counter_top", (0, COUNTER_TOP / 2, 0)),
     ], position=(-1.95, COUNTER_TOP / 2, 0.9))
     block = ms.obj("ChoppingBlock", [ms.mesh("box", (0.46, 0.04, 0.32), "wood"),
@@ -276,23 +348,31 @@ def kitchen(level, shelf_objects):
         ms.part("Stripe", "box", (0.08, 0.008, 0.005), "tomato", (0, 0, -0.001)),
     ], position=(-2.3, 0.96, 1.16))
     poses = ms.obj("Poses", [], [
-        pose("Main", (0, 1.42, -1.45), (16, 0, 0)),
+        pose("Main", local((0, 1.42, -1.45)), (16, 0, 0)),
         pose("Choosing", (-2.3, 1.28, 0.28), (6, 0, 0)),
         pose("Cutting", (BLOCK[0], 1.34, 0.3), (44, 0, 0)),
         pose("Cooking", (PAN[0], 1.36, 0.28), (46, 0, 0)),
     ])
-    return ms.obj(K, [], [
+    room = [ms.obj("Floor", [ms.mesh("box", (3.2, 0.04, 2.6), "floor"), {"type": "BoxCollider", "size": [3.2, 0.04, 2.6]}],
+                   position=(-1.95, -0.02, 0.6)),
+            ms.part("Wall", "box", (3.2, 2.4, 0.05), "wall", (-1.95, 1.2, 1.85))]
+    return ms.obj(K, [], room + [
         counter, block, shelf_objects, knife(), knife_stand(), stove(), pan(),
         ms.obj("PourLine", position=(PAN[0], PAN[1] + 0.3, PAN[2])),
-        bottle("Ketchup", PAN[0] + 0.2, "ketchup", [0.85, 0.1, 0.08, 1]),
-        bottle("Mustard", PAN[0] + 0.28, "mustard", [1, 0.8, 0.1, 1]),
+        bottle("Ketchup", PAN[0] + 0.24, "ketchup", [0.85, 0.1, 0.08, 1]),
+        bottle("Mustard", PAN[0] + 0.32, "mustard", [1, 0.8, 0.1, 1]),
         spoon(), clock, sign, poses,
-        ms.obj("FollowTarget", position=(0, 1.42, -1.45), rotation=(16, 0, 0)),
+        ms.obj("FollowTarget", position=local((0, 1.42, -1.45)), rotation=(16, 0, 0)),
         ms.obj("TablePoint", position=(BLOCK[0], BLOCK[1] + 0.055, BLOCK[2])),
-        ms.obj("FoodContainer", position=BLOCK),
         ms.obj("PotPoint", position=(PAN[0], PAN[1] + 0.26, PAN[2])),
         ms.obj("PanTarget", position=(PAN[0], PAN[1] + 0.05, PAN[2])),
-    ])
+    ], scale=[KITCHEN_SCALE] * 3)
+
+
+def food_container():
+    """Where the chosen foods, their pieces and the meatballs live: on the
+    block, in the pan, then on the plate."""
+    return _ms().obj(CONTAINER, position=world(BLOCK), scale=[KITCHEN_SCALE] * 3)
 
 
 def plate():
@@ -337,8 +417,16 @@ def cooking_ui():
         ]),
         ms.obj("Hand", [ms.image((64, 64), "#FFFFFF", sprite="hand")], position=(150, 70, 0), rotation=(0, 0, 10)),
     ], position=(W / 2, -90, 0), active=False)
-    tap_to_cook = ms.obj("TapToCook", [ms.text("TAP TO COOK", (300, 44), 28, "#FFD23F", bold=True)],
-                         position=(0, -70, 0))
+    tap_to_cook = ms.obj("TapToCook", [ms.text("TAP TO COOK", (220, 44), 26, "#FFD23F", bold=True)],
+                         position=(0, -62, 0))
+    # While cutting: what to do, a hand swaying across the block, and the
+    # pieces cut so far.
+    hold_to_cut = ms.obj("HoldToCut", [], [
+        ms.obj("Panel", [ms.image((440, 64), [0.1, 0.08, 0.2, 0.75], radius=20)]),
+        ms.obj("Text", [ms.text("SWIPE ACROSS THE FOOD", (420, 56), 32, "#FFD23F", bold=True)]),
+        ms.obj("Count", [ms.text("0 PIECES", (300, 44), 28, "#FFFFFF", bold=True)], position=(0, 56, 0)),
+        ms.obj("Hand", [ms.image((72, 72), "#FFFFFF", sprite="hand")], position=(40, 520, 0), rotation=(0, 0, 10)),
+    ], position=(W / 2, 190, 0), active=False)
     mixer = ms.obj("Mixer", [ms.image((150, 150), [1, 0.95, 0.85, 0.92], sprite="circle"),
                              {"type": "PointerEvents",
                               "onPointerDown": [{"target": "CookingManager", "call": "CookingManager.OnDown"}],
@@ -352,7 +440,11 @@ def cooking_ui():
         ms.obj("Text", [ms.text("HOLD AND STIR", (360, 56), 36, "#FFFFFF", bold=True)]), mixer], position=(W / 2, 210, 0))
     return ms.obj(UI, [{"type": "Canvas", "sortingOrder": 3}], [
         ms.obj("Checks", [], [check(i) for i in range(3)] + [pick3], position=(0, 290, 0), active=False),
-        button("CookButton", "COOK!", "StartCooking", "#FF8C28", (W / 2, 850, 0), extra=[tap_to_cook]),
+        hold_to_cut,
+        # Off to the right, clear of the block and of the chat, so that no
+        # chopping finger lands on it.
+        button("CookButton", "COOK!", "StartCooking", "#FF8C28", (W - 130, 862, 0), size=(220, 80),
+               extra=[tap_to_cook]),
         stir,
         button("ServeButton", "SERVE!", "StartEating", "#3CC864", (W / 2, 680, 0)),
     ])
@@ -368,7 +460,7 @@ def cooking_manager(level):
           "_foodContainer": CONTAINER, "_tableTransformPoint": K + "/TablePoint", "_foodCount": 3,
           "_checkContainer": UI + "/Checks", "checks": [UI + "/Checks/Check%d" % (i + 1) for i in range(3)],
           "interactLayer": COOKING_TAPS, "glowMaterial": "highlight", "_knifeTrigger": K + "/KnifeStand",
-          "_kController": K + "/KnifeRig", "_stirCook": UI + "/StirPrompt", "_cookBtn": UI + "/CookButton",
+          "_kController": K + "/KnifeRig", "holdToCut": UI + "/HoldToCut", "_cutCount": UI + "/HoldToCut/Count", "_stirCook": UI + "/StirPrompt", "_cookBtn": UI + "/CookButton",
           "_mixerImg": UI + "/StirPrompt/Mixer", "_cookingPotTransform": K + "/PotPoint", "_cookingPan": K + "/Pan",
           "_fireEffect": K + "/Stove/Fire", "cloud": K + "/Pan/Steam",
           "meatball": "templates/cooking/Meatball.json", "badMeatball": "templates/cooking/BadMeatball.json",
@@ -448,5 +540,6 @@ def write_parts(write):
     write("templates/parts/cooking/Streamer.json", ms.part_file([streamer_with_meatballs()], held=HELD))
     shelved = shelf(["Tomato"])[1][0]["set"]  # what every shelf food's instance sets
     write("templates/parts/cooking/Kitchen.json", ms.part_file(
-        [kitchen({}, shelf_obj), plate(), cooking_ui(), ms.obj("CookingManager", [cooking_manager({})])],
+        [kitchen({}, shelf_obj), food_container(), plate(), cooking_ui(),
+         ms.obj("CookingManager", [cooking_manager({})])],
         shelfSet=shelved))

@@ -9,6 +9,7 @@ namespace app {
 
 // The cooking phases before the meal (CookingBot.cpp); the eating bot plays the meal.
 std::unique_ptr<Bot> MakeCookingBot(std::unique_ptr<Bot> eater, int badChoices);
+std::unique_ptr<Bot> MakeFingerBot(uint64_t seed);
 
 using engine::Vec2;
 using engine::World;
@@ -233,13 +234,14 @@ std::unique_ptr<Bot> MakeLevelBot(const std::string& name, uint64_t seed, int ba
   if (name == "wrong") return MakeCookingBot(std::make_unique<WrongBot>(), badChoices < 0 ? 3 : badChoices);
   if (name == "idle") return std::make_unique<IdleBot>();
   if (name == "random") return std::make_unique<RandomBot>(seed);
+  if (name == "finger") return MakeFingerBot(seed);
   return nullptr;
 }
 
 }  // namespace
 
 bool Bot::Exists(const std::string& name) {
-  return name == "good" || name == "wrong" || name == "idle" || name == "random";
+  return name == "good" || name == "wrong" || name == "idle" || name == "random" || name == "finger";
 }
 
 std::unique_ptr<Bot> Bot::Make(const std::string& name, uint64_t seed) { return MakeLevelBot(name, seed, -1); }

@@ -1,20 +1,22 @@
 // The bot of a cooking level's kitchen. It plays the phases before the meal
 // the way a player does, through the pointer only: it picks three foods off
-// the shelf (telling the spoiled ones by their green haze), holds the knife
-// down and sweeps it across the block until the cook button shows, holds
+// the shelf (telling the spoiled ones by their green haze), presses on the
+// foods on the block where they show and drags across them until the cook
+// button shows, holds
 // and stirs the stirring control until the serve button shows, and serves.
 // The start tap and the meal itself are left to the eating bot it wraps, so
 // on an eating level it is just that bot.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/Bots.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/cooking/CookingManager.h"
 #include "game/core/GameManager.h"
-#include "game/tools/KnifeNewMovement.h"
 #include "game/ui/UIController.h"
 
 namespace app {
@@ -28,10 +30,6 @@ namespace {
 
 bool Shown(const engine::GameObject* go) {
   return go && go->activeInHierarchy() && engine::GroupAlpha(*go) > 0.25f;
-}
-
-bool OnScreen(const Vec3& s) {
-  return s.z > 0 && s.x >= 0 && s.x <= engine::kScreenWidth && s.y >= 0 && s.y <= engine::kScreenHeight;
 }
 
 class CookingBot : public Bot {
@@ -70,7 +68,7 @@ class CookingBot : public Bot {
       Tap(cook->at, p);
       return true;
     }
-    if (KnifeShown()) return Cut(world, *cm, p);
+    if (view.Find(Seen::Kind::Tool, "Knife")) return Cut(world, view, p);
     if (_chosen < 3 && Shown(cm->pick3.Get()) && now >= _nextTapAt) return Choose(world, view, p);
     return true;
   }
@@ -80,12 +78,6 @@ class CookingBot : public Bot {
     game::UIController* ui = gm.uiController.Get();
     return ui && ui->startUI && ui->startUI->isActiveAndEnabled() && engine::GroupAlpha(ui->startUI->gameObject()) > 0.01f;
   }
-  static bool KnifeShown() {
-    game::KnifeNewMovement* knife = game::KnifeNewMovement::Instance.Get();
-    return knife && knife->ready && knife->transform().childCount() > 0 &&
-           knife->transform().GetChild(0)->gameObject().activeInHierarchy();
-  }
-
   // Lifts the finger if it is down.
   bool Let(PointerState& p) {
     if (_holding) {
@@ -119,23 +111,30 @@ class CookingBot : public Bot {
     return true;
   }
 
-  // Chops: strokes of a third of a second with the knife held down and
-  // swept across the block, each at another spot, with a short lift between
-  // them (a piece just cut is cut again only by the next stroke). The knife
-  // aims 0.35 beyond the finger, so the finger stays nearer.
-  bool Cut(World& world, game::CookingManager& cm, PointerState& p) {
-    engine::Camera* cam = engine::Camera::Main(world);
-    if (!cam || !cm._tableTransformPoint) return Let(p);
-    double t = world.time();
-    double inStroke = std::fmod(t, 0.5);
-    if (inStroke > 0.33) return Let(p);
-    int stroke = int(t / 0.5);
-    float spot = 0.07f * float(std::sin(stroke * 2.4));
-    Vec3 centre = cm._tableTransformPoint->position();
-    Vec3 aim = centre + Vec3(spot + 0.06f * float(std::sin(inStroke * 19.0)), 0, -0.35f + 0.04f * float(std::cos(stroke * 1.3)));
-    Vec3 s = cam->WorldToScreenPoint(aim);
-    if (!OnScreen(s)) return Let(p);
-    return Hold(Vec2(s), p);
+  // Chops as a finger does: strokes of a third of a second, each pressed on
+  // a food where it shows and dragged across it, with a short lift between
+  // them (a piece just cut is cut again only by the next stroke). Each
+  // stroke takes another of the foods in view. On a slow phone a stroke
+  // still has a few frames and a lift at least one.
+  bool Cut(World& world, const ScreenView& view, PointerState& p) {
+    const double dt = std::max(double(world.deltaTime()), 1e-3);
+    const int strokeFrames = std::max(3, int(std::lround(0.33 / dt)));
+    const int liftFrames = std::max(1, int(std::lround(0.17 / dt)));
+    int frame = _strokeFrame++;
+    if (frame >= strokeFrames) {
+      if (frame + 1 >= strokeFrames + liftFrames) _strokeFrame = 0;
+      _strokeAt.reset();
+      return Let(p);
+    }
+    if (!_strokeAt) {
+      std::vector<const Seen*> foods = view.All(Seen::Kind::Food);
+      if (foods.empty()) {
+        _strokeFrame = 0;
+        return Let(p);
+      }
+      _strokeAt = foods[size_t(_strokes++ * 7) % foods.size()]->at - Vec2(45, 0);
+    }
+    return Hold(*_strokeAt + Vec2(90 * float(frame) / float(strokeFrames - 1), 0), p);
   }
 
   // Holds the stirring control and drags round it.
@@ -153,6 +152,9 @@ class CookingBot : public Bot {
   double _serveAfter = 0;
   bool _served = false;
   bool _holding = false;
+  std::optional<Vec2> _strokeAt;  // where the running stroke began
+  int _strokes = 0;
+  int _strokeFrame = 0;  // frames into the running stroke and the lift after it
 };
 
 }  // namespace

@@ -60,9 +60,10 @@ std::string SimOptionsHelp(bool window) {
       "                           card that asks for a food, judged right or wrong)\n"
       "  --call Class.Operation@T call an operation of the scene by name at game time T\n"
       "                           (may be given again), e.g. GameManager.StartGame@0\n"
-      "  --bot good|wrong|idle|random\n"
+      "  --bot good|wrong|idle|random|finger\n"
       "                           let a bot play: the right foods, the wrong ones,\n"
-      "                           nothing, or random taps\n"
+      "                           nothing, random taps, or a clumsy person's finger\n"
+      "                           (off-target taps, wobbly drags over the foods)\n"
       "  --bad N                  on a cooking level the good bot chooses N spoiled\n"
       "                           ingredients (0 to 3; the wrong bot chooses three)\n";
   if (window)

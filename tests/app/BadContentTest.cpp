@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     Shipped, BrokenShippedFile,
     ::testing::Values(
         BadContent{"number beyond a double", "templates/cooking/Carrot.json", "\"mass\": 0.2", "\"mass\": 1e999",
-                   "a number out of range at line 30, column 12", 8},
+                   "a number out of range at line 35, column 12", 8},
         BadContent{"number beyond a float", "templates/cooking/Carrot.json", "\"mass\": 0.2", "\"mass\": 1e300",
                    "Carrot: Rigidbody.mass: expected a number", 8},
         BadContent{"negative number beyond a double in a sound recipe", "sounds.json", "\"freq\": 500",

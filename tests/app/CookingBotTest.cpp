@@ -42,12 +42,17 @@ struct Watch {
     for (engine::Transform* t : cm->_foodContainer->children()) {
       if (t->gameObject().IsDestroying()) continue;
       engine::Vec3 p = t->position();
-      auto off = [&](const engine::Vec3& centre, float floor) {
-        return std::fabs(p.x - centre.x) > 0.17f || std::fabs(p.z - centre.z) > 0.17f || p.y < floor;
+      // The pan's inside and the plate, each at its own size (the kitchen
+      // is built larger than the studio).
+      auto off = [&](const engine::Vec3& centre, float floor, float half) {
+        return std::fabs(p.x - centre.x) > half || std::fabs(p.z - centre.z) > half || p.y < floor;
       };
+      const float panHalf = 0.25f * cm->_cookingPan->transform().lossyScale().x;
       // Fresh meatballs drop in from above; give them a moment to land.
-      bool wrong = p.y < 0.7f || (cooking && world.time() > _cookingFrom + 1.5 && off(pan, pan.y)) ||
-                   (eating && world.time() > _eatingFrom + 1.0 && off(plate, plate.y));
+      // (A thin slice may sink into the pan's metal bottom, never below it.)
+      const float panFloor = pan.y - 0.02f * cm->_cookingPan->transform().lossyScale().y;
+      bool wrong = p.y < 0.7f || (cooking && world.time() > _cookingFrom + 1.5 && off(pan, panFloor, panHalf)) ||
+                   (eating && world.time() > _eatingFrom + 1.0 && off(plate, plate.y, 0.17f));
       if (wrong && !misplaced++)
         first = t->gameObject().name + " at " + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
                 std::to_string(p.z) + " at " + std::to_string(world.time());
@@ -101,6 +106,22 @@ TEST_P(CookingLevels, SlowFramesCookTwelveMeatballsAndFinish) {
     EXPECT_EQ(watch.mostMeatballs, 12) << dt;
     EXPECT_EQ(watch.misplaced, 0) << dt << ": " << watch.first;
     EXPECT_EQ(test::FaultLines(), std::vector<std::string>{}) << dt;
+  }
+}
+
+// A clumsy finger (off-target taps, wobbly drags over the foods where they
+// show, early lifts) still gets through the kitchen to the meal and the
+// level's end; it may choose a spoiled food and lose there. A few seeds a
+// level here; scripts/finger runs a hundred.
+TEST_P(CookingLevels, AClumsyFingerReachesTheMealAndTheEnd) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    engine::Log::ClearCaptured();
+    auto game = Start(GetParam(), "finger", -1, 240, seed);
+    ASSERT_NE(game, nullptr);
+    while (!game->Finished()) game->Frame(1.0f / 60);
+    app::SimResult r = game->Result();
+    EXPECT_EQ(r.phase, "EATING") << seed << ": " << r.Line();
+    EXPECT_TRUE(r.state == "completed" || r.state == "failed") << seed << ": " << r.Line();
   }
 }
 

@@ -11,8 +11,11 @@
 namespace engine {
 
 namespace {
-constexpr float kGap = 0.004f;           // each fragment steps this far from the cut, so the cut shows
-constexpr float kPartingSpeed = 0.05f;   // and, when it moves freely, drifts apart this fast
+// Each fragment steps away from the cut, so the cut shows, and when it moves
+// freely drifts apart: at least these, more for a larger piece (a share of
+// its width across the cut).
+constexpr float kGap = 0.004f, kGapShare = 0.03f;
+constexpr float kPartingSpeed = 0.05f, kPartingShare = 0.5f;  // per second
 constexpr float kKeepFromEdge = 0.2f;    // cuts keep this share of the piece's width on each side
 }  // namespace
 
@@ -67,6 +70,8 @@ bool Fracture::Demolish(const Vec3& point, const Vec3& normal, const FractureBla
   if (hi - lo < minimumSize) return false;
   float margin = kKeepFromEdge * (hi - lo);
   float offset = std::clamp(glm::dot(point, n), lo + margin, hi - margin);
+  const float gap = std::max(kGap, kGapShare * (hi - lo));
+  const float parting = std::max(kPartingSpeed, kPartingShare * (hi - lo));
 
   std::vector<FracturePart> sides[2];  // 0 in front of the plane, 1 behind
   float volumes[2] = {0, 0};
@@ -96,7 +101,11 @@ bool Fracture::Demolish(const Vec3& point, const Vec3& normal, const FractureBla
   glm::mat3 frame(n, y, glm::cross(n, y));
   Quat rotation = glm::quat_cast(frame);
   Transform* parent = transform().parent();
-  Vec3 parentScale = parent ? parent->lossyScale() : Vec3(1);
+  // Each fragment keeps the food's own scale, so that whatever later sizes
+  // the pieces by their scale (the pan shrinks them a little) sizes them
+  // as it would the food; their shapes are in the food's units.
+  const Vec3 ownScale = transform().localScale;
+  const float unit = std::max(std::fabs(transform().lossyScale().x), 1e-6f);
 
   _fragments.clear();
   for (int s = 0; s < 2; ++s) {
@@ -113,14 +122,14 @@ bool Fracture::Demolish(const Vec3& point, const Vec3& normal, const FractureBla
     go->tag = gameObject().tag;
     go->layer = gameObject().layer;
     Transform& t = go->transform();
-    for (int i = 0; i < 3; ++i) t.localScale[i] = std::fabs(parentScale[i]) > 1e-6f ? 1 / parentScale[i] : 1;
+    t.localScale = ownScale;
     t.SetRotation(rotation);
-    t.SetPosition(origin + n * (s == 0 ? kGap : -kGap));
+    t.SetPosition(origin + n * (s == 0 ? gap : -gap));
 
     auto* mesh = go->AddComponent<FractureMesh>();
     for (auto& part : sides[s]) {
       for (auto& f : part.faces)
-        for (Vec3& p : f.points) p = glm::transpose(frame) * (p - origin);
+        for (Vec3& p : f.points) p = glm::transpose(frame) * (p - origin) / unit;
       mesh->parts.push_back(part);
     }
     auto* box = go->AddComponent<BoxCollider>();
@@ -129,7 +138,7 @@ bool Fracture::Demolish(const Vec3& point, const Vec3& normal, const FractureBla
     // where the pieces themselves do not.
     Vec3 extent = glm::max(hi3 - lo3, Vec3(0.002f));
     float fill = std::clamp(volumes[s] / (extent.x * extent.y * extent.z), 0.05f, 1.0f);
-    box->size = extent * std::cbrt(fill);
+    box->size = extent * std::cbrt(fill) / unit;
     if (shape) {
       box->friction = shape->friction;
       box->bounciness = shape->bounciness;
@@ -147,7 +156,7 @@ bool Fracture::Demolish(const Vec3& point, const Vec3& normal, const FractureBla
     }
     // Small pieces look ahead so they never pass through what they fall on.
     if (rb->collisionDetectionMode == CollisionDetection::Discrete) rb->collisionDetectionMode = CollisionDetection::Continuous;
-    if (!rb->isKinematic) rb->velocity += n * (s == 0 ? kPartingSpeed : -kPartingSpeed);
+    if (!rb->isKinematic) rb->velocity += n * (s == 0 ? parting : -parting);
 
     auto* piece = go->AddComponent<Fracture>();
     piece->initializationMode = initializationMode;

@@ -27,6 +27,12 @@ using engine::Ref;
 using engine::Transform;
 using engine::Vec3;
 
+namespace {
+// How far apart the chosen foods land on the block, in the block's units
+// (a little more than the widest food).
+constexpr float kLandingSpacing = 0.14f;
+}  // namespace
+
 const char* CookingStateName(CookingState state) {
   switch (state) {
     case CookingState::IDLE: return "IDLE";
@@ -76,6 +82,7 @@ void CookingManager::Describe(engine::ClassInfo<CookingManager>& c) {
       .Field("bar", &CookingManager::bar)
       .Field("pick3", &CookingManager::pick3)
       .Field("holdToCut", &CookingManager::holdToCut)
+      .Field("_cutCount", &CookingManager::_cutCount)
       .Field("doneParticle", &CookingManager::doneParticle)
       .Field("gloveMat", &CookingManager::gloveMat)
       .Field("cookingComments", &CookingManager::cookingComments)
@@ -149,12 +156,14 @@ void CookingManager::Refresh() {
       break;
     case CookingState::CUTTING:
       if (_checkContainer) _checkContainer->SetActive(false);
+      if (holdToCut) holdToCut->SetActive(true);
       if (KnifeNewMovement* knife = KnifeNewMovement::Instance.Get()) {
         knife->ready = true;
         if (knife->transform().childCount() > 0) knife->transform().GetChild(0)->gameObject().SetActive(true);
       }
       break;
     case CookingState::COOKING: {
+      if (holdToCut) holdToCut->SetActive(false);
       if (_stirCook) _stirCook->alpha = 1;
       if (_foodContainer)
         for (Transform* child : _foodContainer->children()) child->localScale = Vec3(0.85f);
@@ -215,6 +224,13 @@ void CookingManager::Refresh() {
         ++_batchNumber;
         for (Transform* child : _foodContainer->children()) world().Destroy(&child->gameObject());
         Transform& container = *_foodContainer;
+        // The kitchen is built larger than the studio: on the plate the
+        // meatballs take the plate's size.
+        if (_plateTransform) {
+          Vec3 plate = _plateTransform->lossyScale();
+          Vec3 parent = container.parent() ? container.parent()->lossyScale() : Vec3(1);
+          container.localScale = plate / parent;
+        }
         auto move = _plateTransform ? engine::TweenPosition(container, _plateTransform->position(), 0.05f)
                                     : engine::TweenPosition(container, container.position(), 0.05f);
         Ref<CookingManager> self(this);
@@ -343,8 +359,14 @@ void CookingManager::AddShelvedToChoppingBlock(ShelvedFood& food) {
   TargetFood* record = food.GetComponent<TargetFood>();
   if (record && !record->happyFood) ++badFood;
   Log::Info("Adding to chopping block " + food.gameObject().name);
-  if (_tableTransformPoint)
-    engine::TweenPosition(food.transform(), _tableTransformPoint->position(), 0.3f).SetDelay(0.3f).OnComplete([] {});
+  if (_tableTransformPoint) {
+    // Each chosen food lands on a spot of its own along the block, the first
+    // on the left, so the three lie side by side rather than in one another.
+    const float spacing = kLandingSpacing * _tableTransformPoint->lossyScale().x;
+    const float across = float(_currentFoodCount - 1) - float(_foodCount - 1) / 2;
+    Vec3 spot = _tableTransformPoint->position() + _tableTransformPoint->right() * (across * spacing);
+    engine::TweenPosition(food.transform(), spot, 0.3f).SetDelay(0.3f).OnComplete([] {});
+  }
   if (_currentFoodCount == _foodCount && _knifeTrigger) {
     Transform& knifeShown = _knifeTrigger->transform();
     if (knifeShown.childCount() > 0) knifeShown.GetChild(0)->gameObject().SetActive(true);
@@ -355,6 +377,9 @@ void CookingManager::AddShelvedToChoppingBlock(ShelvedFood& food) {
 
 void CookingManager::CutCounterInc() {
   ++cutCounter;
+  if (_cutCount)
+    _cutCount->text = std::to_string(cutCounter) + (cutCounter == 1 ? " PIECE" : " PIECES") +
+                      (cutCounter > 10 ? " - COOK WHEN READY" : "");
   if (cutCounter <= 10) return;
   if (_cookBtn) _cookBtn->SetActive(true);
   if (!isDone) {
@@ -411,6 +436,15 @@ void CookingManager::Prompts() {
   if (!istab && tabToCook && tabToCook->gameObject().activeInHierarchy()) {
     istab = true;
     engine::TweenScale(*tabToCook, Vec3(1.1f), 0.6f).SetLoops(-1, engine::LoopType::Yoyo);
+  }
+  if (!isSway && holdToCut && holdToCut->activeInHierarchy()) {
+    // The hand on the cutting prompt sways across the block, as the finger should.
+    isSway = true;
+    if (engine::Transform* hand = holdToCut->transform().Find("Hand")) {
+      Vec3 from = hand->localPosition;
+      hand->localPosition = from - Vec3(90, 0, 0);
+      engine::TweenLocalPosition(*hand, from + Vec3(90, 0, 0), 0.6f).SetLoops(-1, engine::LoopType::Yoyo);
+    }
   }
   if (!ispick && pick3Items && pick3Items->gameObject().activeInHierarchy()) {
     ispick = true;

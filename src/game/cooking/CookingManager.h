@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "game/core/TargetFood.h"
 
 namespace engine {
@@ -92,7 +93,9 @@ class CookingManager : public engine::Component {
   bool startChoose = false;
   int badFood = 0;
   engine::Ref<engine::GameObject> pick3;
-  engine::Ref<engine::GameObject> holdToCut;
+  engine::Ref<engine::GameObject> holdToCut;  // the cutting prompt, shown while cutting
+  engine::Ref<engine::Text> _cutCount;         // its count of the pieces cut
+  bool isSway = false;
   engine::Ref<engine::ParticleEffect> doneParticle;
   bool isDone = false;
   engine::Ref<engine::AudioSource> audio;

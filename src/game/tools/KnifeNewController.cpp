@@ -48,7 +48,7 @@ void KnifeNewController::Movement() {
   }
   if (!finger.held) return;
   fingerDown = Vec3(finger.position, 0);
-  Vec3 aim = GetWorldPosition(finger.position) + Vec3(0, 0, 1) * (isSpoon ? 0.05f : 0.35f);
+  Vec3 aim = GetWorldPosition(AimPoint(finger.position)) + Vec3(0, 0, 1) * (isSpoon ? 0.05f : 0.35f);
   Vec3 v = cam->WorldToViewportPoint(aim);
   float vy = engine::Camera::ViewportYFromBottom(v.y);
   v.x = v.x < limitX.x ? limitX.x : v.x > limitX.y ? limitX.y : v.x;
@@ -56,10 +56,19 @@ void KnifeNewController::Movement() {
   v.y = engine::Camera::ViewportYFromBottom(vy);  // the same flip takes it back
   Vec3 current = t.position();
   Vec3 target = cam->ViewportToWorldPoint(v);
+  if (lockY) {
+    // A tool that keeps its height goes where the camera's line through the
+    // clamped point meets that height, so it shows inside its limits. (Only
+    // replacing its height would slide it along the line, out of the limits
+    // and off the block when the finger goes far.)
+    Vec3 eye = cam->transform().position();
+    Vec3 line = target - eye;
+    if (line.y < -1e-6f && current.y < eye.y) target = eye + line * ((current.y - eye.y) / line.y);
+    target.y = current.y;
+  }
   if (lockX) target.x = current.x;
-  if (lockY) target.y = current.y;
   if (lockZ) target.z = current.z;
-  float factor = std::clamp(world().deltaTime() * (isSpoon ? 15.0f : 20.0f), 0.0f, 1.0f);
+  float factor = std::clamp(world().deltaTime() * (isSpoon ? 15.0f : 20.0f), 0.0f, MaxStep());
   t.SetPosition(current + (target - current) * factor);
   fingerUp = fingerDown;
   zCoord = cam->WorldToScreenPoint(t.position()).z;

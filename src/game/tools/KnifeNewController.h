@@ -46,6 +46,11 @@ class KnifeNewController : public engine::Component {
   void Movement();
   // The world point the camera sees at a screen point, at depth zCoord.
   engine::Vec3 GetWorldPosition(const engine::Vec2& screen) const;
+  // The screen point the tool aims at for a finger at `finger`: the finger
+  // itself, unless the tool is steered some other way.
+  virtual engine::Vec2 AimPoint(const engine::Vec2& finger) const { return finger; }
+  // The most of the way to its aim the tool goes in one frame.
+  virtual float MaxStep() const { return 1; }
 
   void Awake() override;
 

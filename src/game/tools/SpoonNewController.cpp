@@ -17,6 +17,8 @@ void SpoonNewController::Describe(engine::ClassInfo<SpoonNewController>& c) {
       .Field("lu_x", &SpoonNewController::lu_x).Field("lu_y", &SpoonNewController::lu_y)
       .Field("ru_x", &SpoonNewController::ru_x).Field("ru_y", &SpoonNewController::ru_y)
       .Field("rb_x", &SpoonNewController::rb_x).Field("rb_y", &SpoonNewController::rb_y)
+      .Field("stirControl", &SpoonNewController::stirControl)
+      .Field("stirReach", &SpoonNewController::stirReach)
       .Call("Mix", &SpoonNewController::Mix)
       .Call("StartMix", &SpoonNewController::StartMix)
       .Call("StopMix", &SpoonNewController::StopMix)
@@ -24,6 +26,7 @@ void SpoonNewController::Describe(engine::ClassInfo<SpoonNewController>& c) {
 }
 
 void SpoonNewController::OnCreated() {
+  KnifeNewController::OnCreated();  // where it starts: the stirring steers from there
   if (!Instance) Instance = this;
 }
 
@@ -33,6 +36,18 @@ void SpoonNewController::Mix() {
     StopMix();
     move = false;
   }
+}
+
+engine::Vec2 SpoonNewController::AimPoint(const engine::Vec2& finger) const {
+  if (!stirControl || stirReach <= 0 || !stirControl->gameObject().activeInHierarchy() || !cam) return finger;
+  // Steer the bowl, not the spoon's own point: the bowl hangs below it, and
+  // is what pushes the pieces. Its home is where it was at the start, over
+  // the middle of the pan.
+  auto screen = [&](const engine::Vec3& p) { return engine::Vec2(cam->WorldToScreenPoint(p)); };
+  engine::Vec3 bowlBelow = spoon ? spoon->position() - transform().position() : engine::Vec3(0);
+  engine::Vec2 bowlOnScreen = spoon ? screen(spoon->position()) - screen(transform().position()) : engine::Vec2(0);
+  engine::Vec2 bowlTarget = screen(origPosition + bowlBelow) + (finger - engine::Vec2(stirControl->position())) * stirReach;
+  return bowlTarget - bowlOnScreen;
 }
 
 static const engine::Quat kSpoonRest() { return engine::EulerDegrees({0, 0.357f, 0}); }

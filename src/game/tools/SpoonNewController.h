@@ -20,6 +20,12 @@ class SpoonNewController : public KnifeNewController {
   engine::Vec2 lu_x{0, 1}, lu_y{0, 1};
   engine::Vec2 ru_x{0, 1}, ru_y{0, 1};
   engine::Vec2 rb_x{0, 1}, rb_y{0, 1};
+  // The stirring control on screen: while it is held, the finger's offset
+  // from its middle, times `stirReach`, steers the spoon from where it
+  // started, so a small circle on the control stirs the whole pan. Without
+  // it the spoon follows the finger itself.
+  engine::Ref<engine::Transform> stirControl;
+  float stirReach = 0;
 
   void Mix();
   void StartMix();
@@ -27,6 +33,10 @@ class SpoonNewController : public KnifeNewController {
   void RotatePosition();
 
   void Update() override { Movement(); }
+  engine::Vec2 AimPoint(const engine::Vec2& finger) const override;
+  // Steered from the control, the spoon goes at most part of the way on a
+  // slow frame: a jump would knock a piece through the pan's wall.
+  float MaxStep() const override { return stirControl && stirReach > 0 ? 0.4f : 1.0f; }
 
  protected:
   void OnCreated() override;

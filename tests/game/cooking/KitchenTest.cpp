@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "TestWorld.h"
 #include "engine/anim/Animator.h"
@@ -20,6 +21,8 @@
 #include "game/tools/Cuttable.h"
 #include "game/ui/UIController.h"
 #include "game/tools/KnifeNewMovement.h"
+#include "game/tools/SpoonNewController.h"
+#include "engine/physics/Collider.h"
 
 using namespace engine;
 using game::CookingState;
@@ -84,21 +87,33 @@ class Kitchen : public ::testing::Test {
     }
     StepUntil([&] { return cm->currentCookingState() == CookingState::CUTTING; }, 3);
   }
-  // Chopping strokes: the knife pressed and swept across the block, lifted
-  // between strokes, until `done` or the time is up.
+  // Where the pieces on the block show on screen.
+  std::vector<Vec2> PiecesOnScreen() {
+    std::vector<Vec2> out;
+    for (GameObject* piece : ContainerChildren())
+      if (auto* c = piece->GetComponent<Collider>()) out.push_back(ScreenOf(c->WorldCenter()));
+    return out;
+  }
+  // Chopping strokes as a finger makes them: pressed on a piece where it
+  // shows and dragged across it, lifted between strokes, until `done` or
+  // the time is up.
   void Chop(const std::function<bool()>& done, double limit) {
-    Vec3 centre = cm->_tableTransformPoint->position();
     double end = w->time() + limit;
     for (int stroke = 0; !done() && w->time() < end; ++stroke) {
-      float spot = 0.07f * std::sin(stroke * 2.4f);
-      for (int f = 0; f < 20 && !done(); ++f) {
-        Vec3 aim = centre + Vec3(spot + 0.06f * std::sin(f * 0.3f), 0, -0.35f);
-        Pointer(f == 0, true, false, ScreenOf(aim));
+      std::vector<Vec2> pieces = PiecesOnScreen();
+      if (pieces.empty()) {
+        w.Step();
+        continue;
       }
-      Pointer(false, false, true, ScreenOf(centre + Vec3(0, 0, -0.35f)));
+      Vec2 at = pieces[size_t(stroke * 7) % pieces.size()];
+      for (int f = 0; f < 20 && !done(); ++f) Pointer(f == 0, true, false, at + Vec2(-45 + 4.5f * float(f), 0));
+      Pointer(false, false, true, at);
       w.Step(10);
     }
   }
+  // The pan's half width and the height of its walls, in the world.
+  float PanHalf() { return 0.25f * cm->_cookingPan->transform().lossyScale().x; }
+  float PanWalls() { return 0.2f * cm->_cookingPan->transform().lossyScale().y; }
   // Holds the stirring control and drags round it for `seconds`.
   void Stir(double seconds) {
     Vec2 centre = ScreenOf(*cm->_mixerImg);
@@ -147,7 +162,15 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   EXPECT_GT(glm::length(tomato->transform().position() - block), 0.01f);
   EXPECT_GT(glm::length(tomato->transform().position() - waiting), 0.01f) << "in flight after the wait";
   w.StepUntil(tapped + 0.6 + kDt);
-  EXPECT_LT(glm::length(tomato->transform().position() - block), 1e-3f);
+  w.StepSeconds(0.5);
+  {
+    // It lies on the block, on a spot of its own (the first one is to the left).
+    Shape top = w->ActiveScene()->Find("Kitchen/ChoppingBlock")->GetComponent<BoxCollider>()->WorldShape();
+    Vec3 at = tomato->transform().position();
+    EXPECT_LT(std::fabs(at.x - top.center.x), top.half.x) << "on the block";
+    EXPECT_LT(std::fabs(at.z - top.center.z), top.half.z) << "on the block";
+    EXPECT_LT(at.x, top.center.x) << "on the left spot";
+  }
   EXPECT_TRUE(cm->checks[0]->isOn());
   EXPECT_FALSE(cm->checks[1]->isOn());
 
@@ -192,6 +215,7 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   Vec2 cook = ScreenOf(*cm->_cookBtn);
   Pointer(true, true, false, cook);
   Pointer(false, false, true, cook);
+  const size_t cut = ContainerChildren().size();
   double cookedAt = w->time();
   EXPECT_EQ(cm->currentCookingState(), CookingState::COOKING);
   EXPECT_NEAR(PhaseTime(CookingState::COOKING), cookedAt, 1e-6);
@@ -212,13 +236,13 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   w.StepSeconds(1.5);
   Vec3 pan = cm->_cookingPan->transform().position();
   auto pieces = ContainerChildren();
-  ASSERT_GE(pieces.size(), 11u);
+  ASSERT_EQ(pieces.size(), cut) << "every piece went into the pan";
   for (GameObject* piece : pieces) {
     Vec3 p = piece->transform().position();
-    EXPECT_LT(std::fabs(p.x - pan.x), 0.16f) << piece->name;
-    EXPECT_LT(std::fabs(p.z - pan.z), 0.16f) << piece->name;
+    EXPECT_LT(std::fabs(p.x - pan.x), PanHalf()) << piece->name;
+    EXPECT_LT(std::fabs(p.z - pan.z), PanHalf()) << piece->name;
     EXPECT_GT(p.y, pan.y) << piece->name;
-    EXPECT_LT(p.y, pan.y + 0.2f) << piece->name;
+    EXPECT_LT(p.y, pan.y + PanWalls()) << piece->name;
   }
   int cardsNow = ActiveCards();
   w.StepSeconds(9);
@@ -450,6 +474,115 @@ TEST_F(Kitchen, TwoMinutesOfCuttingKeepThePiecesBounded) {
   int pieces = int(w->FindObjectsOfType<Fracture>().size());
   EXPECT_LE(pieces, 3 * (1 << 7));
   EXPECT_GT(cm->cutCounter, 10);
+}
+
+// Whatever the finger does, anywhere on the screen and at any speed, the
+// knife keeps its blade over the block: random presses, drags and jumps.
+TEST_F(Kitchen, TheBladeStaysOverTheBlockWhateverTheFingerDoes) {
+  ToCutting({"Tomato", "Carrot", "Cheese"});
+  auto* knife = game::KnifeNewMovement::Instance.Get();
+  ASSERT_NE(knife, nullptr);
+  Transform* blade = knife->transform().Find("Soket/Blade");
+  ASSERT_NE(blade, nullptr);
+  Shape block = w->ActiveScene()->Find("Kitchen/ChoppingBlock")->GetComponent<BoxCollider>()->WorldShape();
+  const Shape edge = blade->gameObject().GetComponent<BoxCollider>()->WorldShape();
+  float halfLength = std::max({edge.half.x, edge.half.y, edge.half.z});
+  std::mt19937 rng(11);
+  auto range = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  float worst = 1e9f;  // the least room left between the blade and the block's edge
+  for (int path = 0; path < 120; ++path) {
+    Vec2 at(range(0, 540), range(0, 960));
+    int frames = 2 + int(range(0, 38));
+    bool jumps = path % 3 == 0;
+    for (int f = 0; f < frames; ++f) {
+      Pointer(f == 0, true, false, at);
+      at = jumps ? Vec2(range(0, 540), range(0, 960))
+                 : glm::clamp(at + Vec2(range(-60, 60), range(-60, 60)), Vec2(0), Vec2(540, 960));
+      // The blade's cutting edge: its lower side, from the heel to the tip.
+      Shape now = blade->gameObject().GetComponent<BoxCollider>()->WorldShape();
+      int along = now.half.x >= now.half.y && now.half.x >= now.half.z ? 0 : now.half.y >= now.half.z ? 1 : 2;
+      int up = 0;
+      for (int a = 1; a < 3; ++a)
+        if (std::fabs(now.axes[a].y) > std::fabs(now.axes[up].y)) up = a;
+      Vec3 down = now.axes[up] * (now.axes[up].y > 0 ? -now.half[up] : now.half[up]);
+      for (float end : {-1.0f, 0.0f, 1.0f}) {
+        Vec3 p = now.center + down + now.axes[along] * (end * halfLength);
+        float room = std::min(block.half.x - std::fabs(p.x - block.center.x), block.half.z - std::fabs(p.z - block.center.z));
+        worst = std::min(worst, room);
+        ASSERT_GE(room, 0) << "path " << path << " frame " << f << ": the blade's " << end << " end leaves the block";
+      }
+    }
+    Pointer(false, false, true, at);
+    w.Step(int(range(0, 8)));
+  }
+  std::printf("least room %.3f\n", worst);
+}
+
+// A finger pressed on a food where it shows brings the knife onto it, just
+// beyond the fingertip, and a drag across it cuts it.
+TEST_F(Kitchen, AFingerOnAFoodBringsTheKnifeOntoItAndCuts) {
+  ToCutting({"Tomato", "Carrot", "Cheese"});
+  auto* knife = game::KnifeNewMovement::Instance.Get();
+  for (const char* name : {"Tomato", "Carrot", "Cheese"}) {
+    SCOPED_TRACE(name);
+    GameObject* food = nullptr;  // the food, or a piece of it if an earlier stroke caught it too
+    for (GameObject* g : ContainerChildren())
+      if (!food && g->name.rfind(name, 0) == 0) food = g;
+    ASSERT_NE(food, nullptr);
+    const int before = cm->cutCounter;
+    Vec2 at = ScreenOf(food->GetComponent<Collider>()->WorldCenter());
+    for (int f = 0; f < 20; ++f) Pointer(f == 0, true, false, at + Vec2(-40 + 4.0f * float(f), 0));
+    Vec2 knifeOnScreen = ScreenOf(knife->transform().position());
+    EXPECT_LT(glm::length(knifeOnScreen - (at + Vec2(40, 0))), 110) << "the knife shows just beyond the fingertip";
+    EXPECT_LT(knifeOnScreen.y, at.y) << "beyond the fingertip, not under it";
+    Pointer(false, false, true, at);
+    w.Step(10);
+    EXPECT_GT(cm->cutCounter, before) << "the drag across the food cut it";
+  }
+}
+
+// Each tool follows the finger only while its own phase runs: the knife
+// while cutting, the spoon while cooking; at the meal neither moves.
+TEST_F(Kitchen, EachToolAnswersTheFingerOnlyInItsOwnPhase) {
+  auto* knife = game::KnifeNewMovement::Instance.Get();
+  auto* spoon = game::SpoonNewController::Instance.Get();
+  ASSERT_TRUE(knife && spoon);
+  auto drag = [&](Vec2 from, Vec2 to) {
+    Pointer(true, true, false, from);
+    for (int f = 1; f <= 20; ++f) Pointer(false, true, false, from + (to - from) * (float(f) / 20));
+    Pointer(false, false, true, to);
+  };
+  auto stays = [&](Transform& t, const char* when) {
+    Vec3 before = t.position();
+    drag({100, 300}, {450, 800});
+    EXPECT_LT(glm::length(t.position() - before), 1e-4f) << t.gameObject().name << " moved " << when;
+  };
+  TapStart();
+  StepUntil([&] { return cm->currentCookingState() == CookingState::INGREDIENTS; }, 3);
+  EXPECT_FALSE(knife->ready);
+  EXPECT_FALSE(spoon->ready);
+  ToCutting({});
+  for (const char* f : {"Tomato", "Carrot", "Cheese"}) {
+    Choose(f);
+    w.StepSeconds(0.2);
+  }
+  StepUntil([&] { return cm->currentCookingState() == CookingState::CUTTING; }, 3);
+  EXPECT_TRUE(knife->ready);
+  stays(spoon->transform(), "while cutting");
+  Chop([&] { return cm->_cookBtn->activeSelf(); }, 20);
+  Tap(ScreenOf(*cm->_cookBtn));
+  w.StepSeconds(0.6);
+  EXPECT_EQ(cm->currentCookingState(), CookingState::COOKING);
+  EXPECT_FALSE(knife->ready) << "the knife's work is done";
+  EXPECT_FALSE(knife->transform().GetChild(0)->gameObject().activeSelf()) << "its blade is put away";
+  stays(knife->transform(), "while cooking");
+  Stir(5.5);
+  Tap(ScreenOf(*cm->_transferToEatBtn));
+  w.StepSeconds(1);
+  EXPECT_TRUE(cm->isEating());
+  EXPECT_FALSE(spoon->ready);
+  stays(knife->transform(), "at the meal");
+  stays(spoon->transform(), "at the meal");
 }
 
 }  // namespace
