@@ -310,6 +310,8 @@ def spoon():
          "spoon": pivot + "/Bowl", "limitX": [0.25, 0.75], "limitY": [0.4, 0.8],
          # Small circles on the stirring control sweep the pan.
          "stirControl": UI + "/StirPrompt/Mixer", "stirReach": 3.5, "deadZone": 0,
+         # The bowl (0.03 across) stays clear of the walls by a piece's thickness.
+         "stirArea": K + "/PanTarget", "stirHalf": round(PAN_HALF - 0.03 - 0.04, 3),
          "lb_x": [0.3, 0.63], "lb_y": [0.3, 0.5], "lu_x": [0.3, 0.63], "lu_y": [0.45, 0.62],
          "ru_x": [0.6, 0.7], "ru_y": [0.45, 0.62], "rb_x": [0.6, 0.7], "rb_y": [0.3, 0.5]}
     return ms.obj("Spoon", [s, {"type": "Rigidbody", "isKinematic": True, "useGravity": False}], [

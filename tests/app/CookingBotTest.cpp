@@ -116,12 +116,17 @@ TEST_P(CookingLevels, SlowFramesCookTwelveMeatballsAndFinish) {
 TEST_P(CookingLevels, AClumsyFingerReachesTheMealAndTheEnd) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     engine::Log::ClearCaptured();
+    Watch watch;
     auto game = Start(GetParam(), "finger", -1, 240, seed);
     ASSERT_NE(game, nullptr);
-    while (!game->Finished()) game->Frame(1.0f / 60);
+    while (!game->Finished()) {
+      game->Frame(1.0f / 60);
+      watch.Look(game->world());
+    }
     app::SimResult r = game->Result();
     EXPECT_EQ(r.phase, "EATING") << seed << ": " << r.Line();
     EXPECT_TRUE(r.state == "completed" || r.state == "failed") << seed << ": " << r.Line();
+    EXPECT_EQ(watch.misplaced, 0) << seed << ": " << watch.first;
   }
 }
 

@@ -81,7 +81,7 @@ const BrokenPart kBrokenParts[] = {
      "the streamer needs its hand"},
     {"Bonus1", "templates/parts/FoodPanel.json", "/slots", "[[1]]", "the buttons' \"slots\" ([x, y] each)"},
     {"Bonus1", "templates/parts/FoodPanel.json", "/setShift", "\"down\"", "\"setShift\" ([x, y, z])"},
-    {"Cooking1", "templates/parts/cooking/Kitchen.json", "/objects/3/components/0/_foodCount", "\"three\"",
+    {"Cooking1", "templates/parts/cooking/Kitchen.json", "/objects/4/components/0/_foodCount", "\"three\"",
      "with a whole _foodCount"},
     {"Level1", "foods.json", "/foods/Burger/low", "5", "foods.\"Burger\".low: must be [x, y, z]"},
     {"Level1", "foods.json", "/table/left", "\"x\"", "table.left: must be a number"},

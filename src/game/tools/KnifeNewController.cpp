@@ -66,6 +66,7 @@ void KnifeNewController::Movement() {
     if (line.y < -1e-6f && current.y < eye.y) target = eye + line * ((current.y - eye.y) / line.y);
     target.y = current.y;
   }
+  target = Confine(target);
   if (lockX) target.x = current.x;
   if (lockZ) target.z = current.z;
   float factor = std::clamp(world().deltaTime() * (isSpoon ? 15.0f : 20.0f), 0.0f, MaxStep());

@@ -1,6 +1,7 @@
 #include "game/tools/SpoonNewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
@@ -19,6 +20,8 @@ void SpoonNewController::Describe(engine::ClassInfo<SpoonNewController>& c) {
       .Field("rb_x", &SpoonNewController::rb_x).Field("rb_y", &SpoonNewController::rb_y)
       .Field("stirControl", &SpoonNewController::stirControl)
       .Field("stirReach", &SpoonNewController::stirReach)
+      .Field("stirArea", &SpoonNewController::stirArea)
+      .Field("stirHalf", &SpoonNewController::stirHalf)
       .Call("Mix", &SpoonNewController::Mix)
       .Call("StartMix", &SpoonNewController::StartMix)
       .Call("StopMix", &SpoonNewController::StopMix)
@@ -48,6 +51,17 @@ engine::Vec2 SpoonNewController::AimPoint(const engine::Vec2& finger) const {
   engine::Vec2 bowlOnScreen = spoon ? screen(spoon->position()) - screen(transform().position()) : engine::Vec2(0);
   engine::Vec2 bowlTarget = screen(origPosition + bowlBelow) + (finger - engine::Vec2(stirControl->position())) * stirReach;
   return bowlTarget - bowlOnScreen;
+}
+
+engine::Vec3 SpoonNewController::Confine(const engine::Vec3& target) const {
+  if (!stirArea || stirHalf <= 0) return target;
+  const float half = stirHalf * std::fabs(stirArea->lossyScale().x);
+  const engine::Vec3 bowlOffset = spoon ? spoon->position() - transform().position() : engine::Vec3(0);
+  const engine::Vec3 middle = stirArea->position();
+  engine::Vec3 out = target;
+  out.x = std::clamp(target.x + bowlOffset.x, middle.x - half, middle.x + half) - bowlOffset.x;
+  out.z = std::clamp(target.z + bowlOffset.z, middle.z - half, middle.z + half) - bowlOffset.z;
+  return out;
 }
 
 static const engine::Quat kSpoonRest() { return engine::EulerDegrees({0, 0.357f, 0}); }

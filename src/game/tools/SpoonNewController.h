@@ -26,6 +26,11 @@ class SpoonNewController : public KnifeNewController {
   // it the spoon follows the finger itself.
   engine::Ref<engine::Transform> stirControl;
   float stirReach = 0;
+  // The bowl keeps inside a square of half side `stirHalf` (in the units of
+  // `stirArea`, the pan's middle) so it never squeezes a piece into a wall.
+  engine::Ref<engine::Transform> stirArea;
+  float stirHalf = 0;
+  engine::Vec3 Confine(const engine::Vec3& target) const override;
 
   void Mix();
   void StartMix();

@@ -586,3 +586,61 @@ TEST_F(Kitchen, EachToolAnswersTheFingerOnlyInItsOwnPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world box around a piece's collider.
+struct Box3 {
+  Vec3 lo, hi;
+};
+Box3 WorldBox(GameObject& piece) {
+  Shape s = piece.GetComponent<Collider>()->WorldShape();
+  Vec3 extent(s.radius);
+  if (s.kind == Shape::Kind::Box) {
+    extent = Vec3(0);
+    for (int j = 0; j < 3; ++j) extent += glm::abs(s.axes[j]) * s.half[j];
+  } else if (s.kind == Shape::Kind::Capsule) {
+    extent += glm::abs(s.axes[1]) * s.halfSegment;
+  }
+  return {s.center - extent, s.center + extent};
+}
+bool Overlap(const Box3& a, const Box3& b) {
+  return glm::all(glm::lessThan(a.lo, b.hi)) && glm::all(glm::lessThan(b.lo, a.hi));
+}
+// Of every two pieces, the share whose boxes overlap.
+float OverlappingShare(const std::vector<GameObject*>& pieces) {
+  int pairs = 0, overlapping = 0;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    for (size_t j = i + 1; j < pieces.size(); ++j, ++pairs)
+      overlapping += Overlap(WorldBox(*pieces[i]), WorldBox(*pieces[j]));
+  return pairs ? float(overlapping) / float(pairs) : 0;
+}
+
+}  // namespace
+
+// Cut food falls apart: after the chopping the pieces lie apart on the block
+// (few of them still overlap another), and stirring moves them about the pan.
+TEST_F(Kitchen, CutPiecesLieApartAndStirringMovesThem) {
+  ToCutting({"Tomato", "Carrot", "Cheese"});
+  Chop([&] { return cm->cutCounter >= 20; }, 30);
+  w.StepSeconds(1);
+  auto pieces = ContainerChildren();
+  ASSERT_GE(pieces.size(), 10u);
+  float share = OverlappingShare(pieces);
+  std::printf("pieces %zu, overlapping pairs %.2f\n", pieces.size(), share);
+  EXPECT_LT(share, 0.25f) << "the pieces lie apart";
+
+  Tap(ScreenOf(*cm->_cookBtn));
+  w.StepSeconds(1.5);
+  ASSERT_EQ(cm->currentCookingState(), CookingState::COOKING);
+  pieces = ContainerChildren();
+  std::vector<Vec3> before;
+  for (GameObject* p : pieces) before.push_back(p->transform().position());
+  Stir(1.5);  // less than half the stirring time: the pieces are still there
+  const float width = 0.05f * cm->_foodContainer->lossyScale().x;  // about half a food's width
+  int moved = 0;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    moved += glm::length(pieces[i]->transform().position() - before[i]) > width;
+  std::printf("moved %d of %zu\n", moved, pieces.size());
+  EXPECT_GE(moved * 3, int(pieces.size())) << "stirring moves the pieces (a third of them by half a food)";
+}
