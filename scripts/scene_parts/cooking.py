@@ -93,7 +93,15 @@ def ingredient_template(kind):
     children = []
     if not f["happy"]:
         # Spoiled food looks it: a green haze hangs over it on the shelf.
-        children.append(ms.obj("Stink", [sized(BAD_HAZE)]))
+        # It rises from the food's top, so that a box does not hide it.
+        children.append(ms.obj("Stink", [sized(BAD_HAZE)], position=(0, f["size"][1] / 2, 0)))
+    # What tells a long food from another: the carrot's leafy top, the
+    # fish's tail fin (both along the food's own long axis).
+    if kind == "Carrot":
+        children.append(ms.part("Leaves", "cone", (0.035, 0.05, 0.035), "herb", (0, f["size"][1] / 2 + 0.015, 0)))
+    if kind == "Old Fish":
+        children.append(ms.part("Tail", "cone", (0.07, 0.05, 0.015), "fish_bad", (0, f["size"][1] / 2 + 0.01, 0),
+                                rotation=(180, 0, 0)))
     return ms.obj(kind, [
         ms.mesh(f["shape"], f["size"], f["mat"]), collider,
         # Free to move: the chosen foods land side by side on the block and
@@ -105,8 +113,8 @@ def ingredient_template(kind):
     ], children, tag="Food", layer=FOOD_LAYER, rotation=f.get("rotation"), scale=[KITCHEN_SCALE] * 3)
 
 
-BAD_HAZE = {"type": "ParticleEffect", "kind": "steam", "color": [0.55, 0.75, 0.25, 0.8], "loop": True,
-            "playOnAwake": True, "rate": 6, "speed": 0.05, "size": 0.025}
+BAD_HAZE = {"type": "ParticleEffect", "kind": "steam", "color": [0.45, 0.8, 0.15, 0.95], "loop": True,
+            "playOnAwake": True, "rate": 14, "speed": 0.06, "size": 0.035}
 
 
 def sized(effect):
@@ -417,8 +425,9 @@ def cooking_ui():
             ms.obj("Panel", [ms.image((400, 70), [0.1, 0.08, 0.2, 0.75], radius=20)]),
             ms.obj("Text", [ms.text("PICK 3 INGREDIENTS", (380, 60), 34, "#FFD23F", bold=True)]),
         ]),
-        ms.obj("Hand", [ms.image((64, 64), "#FFFFFF", sprite="hand")], position=(150, 70, 0), rotation=(0, 0, 10)),
-    ], position=(W / 2, -90, 0), active=False)
+        # The hand points at the lower board's middle food, not at the boxes.
+        ms.obj("Hand", [ms.image((64, 64), "#FFFFFF", sprite="hand")], position=(40, 452, 0), rotation=(0, 0, 10)),
+    ], position=(W / 2, -75, 0), active=False)
     tap_to_cook = ms.obj("TapToCook", [ms.text("TAP TO COOK", (220, 44), 26, "#FFD23F", bold=True)],
                          position=(0, -62, 0))
     # While cutting: what to do, a hand swaying across the block, and the
@@ -441,7 +450,8 @@ def cooking_ui():
     stir = ms.obj("StirPrompt", [{"type": "CanvasGroup", "alpha": 0}], [
         ms.obj("Text", [ms.text("HOLD AND STIR", (360, 56), 36, "#FFFFFF", bold=True)]), mixer], position=(W / 2, 210, 0))
     return ms.obj(UI, [{"type": "Canvas", "sortingOrder": 3}], [
-        ms.obj("Checks", [], [check(i) for i in range(3)] + [pick3], position=(0, 290, 0), active=False),
+        # High enough that the boxes cover none of the upper board's foods.
+        ms.obj("Checks", [], [check(i) for i in range(3)] + [pick3], position=(0, 250, 0), active=False),
         hold_to_cut,
         # Off to the right, clear of the block and of the chat, so that no
         # chopping finger lands on it.
