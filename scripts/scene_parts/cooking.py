@@ -207,7 +207,7 @@ def knife():
     blade = ms.obj("Soket", [], [
         ms.obj("Blade", [ms.mesh("box", (blade_len, 0.05, 0.006), "steel"),
                          {"type": "BoxCollider", "size": [blade_len, 0.05, 0.006], "isTrigger": True},
-                         {"type": "FractureBlade", "whilePointerHeld": True}], [
+                         {"type": "FractureBlade"}], [
             # The spine along its top and the tip's slant make the blade read as one.
             ms.part("Spine", "box", (blade_len, 0.008, 0.008), "pan_metal", (0, 0.025, 0)),
             ms.part("Tip", "box", (0.035, 0.035, 0.0065), "steel", (blade_len / 2 - 0.006, -0.004, 0),
@@ -318,8 +318,9 @@ def spoon():
          "spoon": pivot + "/Bowl", "limitX": [0.25, 0.75], "limitY": [0.4, 0.8],
          # Small circles on the stirring control sweep the pan.
          "stirControl": UI + "/StirPrompt/Mixer", "stirReach": 3.5, "deadZone": 0,
-         # The bowl (0.03 across) stays clear of the walls by a piece's thickness.
-         "stirArea": K + "/PanTarget", "stirHalf": round(PAN_HALF - 0.03 - 0.04, 3),
+         # The bowl (0.03 across) stays clear of the walls by more than a
+         # meatball, so that none is squeezed between them.
+         "stirArea": K + "/PanTarget", "stirHalf": round(PAN_HALF - 0.03 - 2 * MEATBALL_RADIUS - 0.02, 3),
          "lb_x": [0.3, 0.63], "lb_y": [0.3, 0.5], "lu_x": [0.3, 0.63], "lu_y": [0.45, 0.62],
          "ru_x": [0.6, 0.7], "ru_y": [0.45, 0.62], "rb_x": [0.6, 0.7], "rb_y": [0.3, 0.5]}
     return ms.obj("Spoon", [s, {"type": "Rigidbody", "isKinematic": True, "useGravity": False}], [

@@ -1,5 +1,7 @@
 #include "game/cooking/CookingManager.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/kits/VirtualCamera.h"
@@ -520,7 +522,11 @@ bool CookingManager::SpawnNextMeatball() {
   if (!ball) return true;  // the template failed to build; the log says why
   const float rx = engine::Random::Range(-0.1f, 0.1f);
   const float rz = engine::Random::Range(-0.1f, 0.1f);
-  ball->transform().SetPosition(_foodContainer->position() + Vec3(rx, _batch.yPos, rz));
+  // The spread and the drop are in the container's units: in a kitchen
+  // built larger than the studio the meatballs are larger too, and at
+  // the studio's spread they would start inside one another and burst apart.
+  const float unit = std::fabs(_foodContainer->lossyScale().x);
+  ball->transform().SetPosition(_foodContainer->position() + Vec3(rx, _batch.yPos, rz) * unit);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "engine/ui/UiInput.h"
 
 namespace game {
 
@@ -35,8 +36,13 @@ Vec3 KnifeNewController::GetWorldPosition(const Vec2& screen) const {
 }
 
 void KnifeNewController::Movement() {
-  if (!ready || !cam) return;
   const engine::PointerState& finger = world().pointer();
+  if (finger.down) pressOnButton = engine::UiInput::ButtonAt(world(), finger.position) != nullptr;
+  if (pressOnButton) {
+    if (finger.up || !finger.held) pressOnButton = false;
+    return;
+  }
+  if (!ready || !cam) return;
   if (engine::Camera::ScreenYFromBottom(finger.position.y) < deadZone) return;
   engine::Transform& t = transform();
   if (!move) {

@@ -49,6 +49,9 @@ class KnifeNewController : public engine::Component {
   // The screen point the tool aims at for a finger at `finger`: the finger
   // itself, unless the tool is steered some other way.
   virtual engine::Vec2 AimPoint(const engine::Vec2& finger) const { return finger; }
+  // The finger went down on an on-screen button (COOK!, SERVE!): that press
+  // is the button's, and the tool neither follows nor cuts until it lifts.
+  bool pressOnButton = false;
   // Where the tool may go in the world, given where its limits on screen
   // would put it: there, unless the tool keeps to some place.
   virtual engine::Vec3 Confine(const engine::Vec3& target) const { return target; }

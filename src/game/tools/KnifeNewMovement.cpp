@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "engine/kits/Fracture.h"
 #include "engine/tween/Tweens.h"
 
 namespace game {
@@ -27,7 +28,7 @@ void KnifeNewMovement::OnCreated() {
 
 void KnifeNewMovement::Update() {
   Movement();
-  if (ready) {
+  if (ready && !pressOnButton) {
     if (world().pointer().down) StartCutting();
     if (world().pointer().up) {
       StopCutting();
@@ -37,8 +38,16 @@ void KnifeNewMovement::Update() {
   if (isFresh) RotatePosition();
 }
 
+// The blade cuts while a stroke runs, and only then: a press that a button
+// takes (COOK!) starts no stroke, so it cuts nothing.
+static void SetBladeCutting(engine::Transform* soket, bool on) {
+  if (!soket) return;
+  if (auto* blade = soket->gameObject().GetComponentInChildren<engine::FractureBlade>(true)) blade->cutting = on;
+}
+
 void KnifeNewMovement::StartCutting() {
   isFresh = true;
+  SetBladeCutting(soket.Get(), true);
   engine::KillTweensOf(gameObject());
   if (soket) engine::KillTweensOf(soket->gameObject());
   if (soket) soket->localRotation = engine::Quat(1, 0, 0, 0);
@@ -57,6 +66,7 @@ void KnifeNewMovement::StopCutting() {
   engine::KillTweensOf(gameObject());
   if (soket) engine::KillTweensOf(soket->gameObject());
   isFresh = false;
+  SetBladeCutting(soket.Get(), false);
   if (soket) soket->localRotation = engine::Quat(1, 0, 0, 0);
   engine::Transform* t = &transform();
   world().Service<engine::TweenService>()

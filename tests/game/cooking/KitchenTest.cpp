@@ -212,10 +212,10 @@ TEST_F(Kitchen, PhasesFollowEachOtherWithTheirTimings) {
   EXPECT_TRUE(cm->isDone);
 
   // The cook button starts cooking at once; the camera moves for 0.5 s.
+  const size_t cut = ContainerChildren().size();  // the press on COOK! is the button's: it cuts nothing
   Vec2 cook = ScreenOf(*cm->_cookBtn);
   Pointer(true, true, false, cook);
   Pointer(false, false, true, cook);
-  const size_t cut = ContainerChildren().size();
   double cookedAt = w->time();
   EXPECT_EQ(cm->currentCookingState(), CookingState::COOKING);
   EXPECT_NEAR(PhaseTime(CookingState::COOKING), cookedAt, 1e-6);
