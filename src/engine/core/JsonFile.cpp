@@ -70,16 +70,23 @@ std::string WhereNumberOverflows(const std::string& text) {
 // One parse for both readers: values nested deeper than maxNesting are
 // left out (and the top-level keys holding them noted); errors become a
 // sentence with the place.
-bool Parse(const std::string& text, int maxNesting, json& out, bool& tooDeep, std::string& droppedKeys,
+bool Parse(const std::string& text, int maxNesting, json& out, bool& tooDeep, std::set<std::string>* droppedKeys,
            std::string& problem) {
   tooDeep = false;
   std::string key;
+  // Every list or object inside a value being left out comes here too: the
+  // entry is noted at the first of them only, so that each costs the same
+  // however deep it goes.
+  bool keyNoted = false;
   auto keep = [&](int depth, json::parse_event_t event, json& parsed) {
-    if (event == json::parse_event_t::key && depth == 1 && parsed.is_string()) key = parsed.get<std::string>();
+    if (event == json::parse_event_t::key && depth == 1 && parsed.is_string()) {
+      key = parsed.get<std::string>();
+      keyNoted = false;
+    }
     if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
         depth >= maxNesting) {
-      if (!tooDeep || droppedKeys.find(key) == std::string::npos)
-        droppedKeys += (droppedKeys.empty() ? "" : ", ") + json(key).dump();
+      if (droppedKeys && !keyNoted) droppedKeys->insert(key);
+      keyNoted = true;
       tooDeep = true;
       return false;
     }
@@ -168,8 +175,7 @@ FileRead ReadSmallFile(const std::string& path, size_t maxBytes, std::string& te
 
 bool ParseJson(const std::string& text, int maxNesting, json& out, std::string& problem) {
   bool tooDeep = false;
-  std::string dropped;
-  if (!Parse(text, maxNesting, out, tooDeep, dropped, problem)) return false;
+  if (!Parse(text, maxNesting, out, tooDeep, nullptr, problem)) return false;
   if (tooDeep) {
     problem = "lists and objects nest deeper than " + std::to_string(maxNesting) + " levels";
     out = json();
@@ -178,11 +184,11 @@ bool ParseJson(const std::string& text, int maxNesting, json& out, std::string& 
   return true;
 }
 
-bool ParseJsonEntries(const std::string& text, int maxNesting, json& out, std::string& dropped,
+bool ParseJsonEntries(const std::string& text, int maxNesting, json& out, std::set<std::string>& dropped,
                       std::string& problem) {
   bool tooDeep = false;
   dropped.clear();
-  return Parse(text, maxNesting, out, tooDeep, dropped, problem);
+  return Parse(text, maxNesting, out, tooDeep, &dropped, problem);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -33,9 +34,9 @@ FileRead ReadSmallFile(const std::string& path, size_t maxBytes, std::string& te
 bool ParseJson(const std::string& text, int maxNesting, nlohmann::json& out, std::string& problem);
 
 // Parses an object of entries (the store, settings) keeping what is sound:
-// an entry nested deeper than maxNesting is left out and named in dropped
-// (comma-separated keys). False, with problem, when the text is not JSON.
-bool ParseJsonEntries(const std::string& text, int maxNesting, nlohmann::json& out, std::string& dropped,
+// an entry nested deeper than maxNesting is left out and its key is in
+// dropped. False, with problem, when the text is not JSON.
+bool ParseJsonEntries(const std::string& text, int maxNesting, nlohmann::json& out, std::set<std::string>& dropped,
                       std::string& problem);
 
 // A number that fits a 32-bit float (the game's numbers are floats: a

@@ -23,17 +23,20 @@ void Store::LoadFile() {
     case FileRead::Ok: break;
   }
   nlohmann::json doc;
-  std::string deep;
+  std::set<std::string> deep;
   if (!ParseJsonEntries(text, kMaxDataNesting, doc, deep, problem)) return SetAside("is unreadable (" + problem + ")");
   if (!doc.is_object()) return SetAside("is unreadable (not an object of entries)");
-  if (!deep.empty())
-    Log::Warning("saved data in " + _path + ": " + deep + " nest deeper than " + std::to_string(kMaxDataNesting) +
+  if (!deep.empty()) {
+    std::string names;
+    for (const std::string& key : deep) names += (names.empty() ? "" : ", ") + nlohmann::json(key).dump();
+    Log::Warning("saved data in " + _path + ": " + names + " nest deeper than " + std::to_string(kMaxDataNesting) +
                  " levels; left out");
+  }
   // One bad entry costs only itself: the others (the level reached) stay,
   // and the bad one is written back untouched until the game sets that key
   // (unless it is too large to carry along).
   for (auto& [key, value] : doc.items()) {
-    if (deep.find(nlohmann::json(key).dump()) != std::string::npos) continue;
+    if (deep.count(key)) continue;
     bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= uint64_t(INT32_MAX)
                 : value.is_number_integer() ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
                                             : false;

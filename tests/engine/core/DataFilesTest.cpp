@@ -119,6 +119,25 @@ TEST(SavedData, NestingWithoutEndCostsOnlyItsEntryAndTheNextSaveStaysSmall) {
   }
 }
 
+// Each entry left out is named once, by its whole key: a key with a
+// backslash was once named again for every level below the limit (a store
+// 10,000 deep took seconds to read), and a key inside an earlier one's name
+// ("a" in "ab") was not named at all.
+TEST(SavedData, EachEntryLeftOutForItsNestingIsNamedOnce) {
+  test::TempDir data;
+  const std::string store = data.path + "/store.json";
+  data.Write("store.json", "{\"Level\": 3, \"ab\": " + Nested(20) + ", \"a\": " + Nested(20) + ", \"a\\\\b\": " +
+                               Nested(10000) + "}");
+  Log::ClearCaptured();
+  Store read(store);
+  EXPECT_EQ(read.GetInt("Level", 1), 3);
+  std::vector<std::string> said;
+  for (const auto& l : Log::Captured())
+    if (l.text.find("nest deeper") != std::string::npos) said.push_back(l.text);
+  EXPECT_EQ(said, std::vector<std::string>{"saved data in " + store +
+                                           ": \"a\", \"a\\\\b\", \"ab\" nest deeper than 8 levels; left out"});
+}
+
 TEST(SavedData, AnEntryTooLargeToCarryIsLeftOutOnTheNextSave) {
   test::TempDir data;
   const std::string store = data.path + "/store.json";
