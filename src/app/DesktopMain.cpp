@@ -22,7 +22,7 @@
 #include "engine/backend/desktop/DesktopWindow.h"
 #include "engine/backend/desktop/OpenALAudioDevice.h"
 #include "engine/core/Log.h"
-#include "engine/render/FontAtlas.h"
+#include "engine/render/Png.h"
 #include "engine/render/gl/GlRenderer.h"
 
 namespace {

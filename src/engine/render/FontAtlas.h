@@ -116,9 +116,4 @@ std::vector<char32_t> DefaultCodepoints();
 // DefaultCodepoints().
 std::vector<char32_t> CollectCodepoints(const std::vector<std::string>& utf8Texts);
 
-// Writes 8-bit pixels (1 channel: grey, 4: RGBA; rows top first) as a PNG;
-// false and an error naming the file when it cannot be written.
-bool WritePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
-              std::string& error);
-
 }  // namespace engine

@@ -196,18 +196,6 @@ TEST(FontAtlas, EdgesStaySharpFromHalfToTwiceTheBakedSize) {
   }
 }
 
-TEST(FontAtlas, WritesPngsAndNamesTheFileItCannotWrite) {
-  const FontAtlas& atlas = test::TextAtlas();
-  ScratchFolder folder;
-  std::string error;
-  std::string file = folder.path + "/atlas.png";
-  ASSERT_TRUE(WritePng(file, atlas.width(), atlas.height(), 1, atlas.pixels().data(), error)) << error;
-  EXPECT_EQ(ReadBytes(file).substr(0, 8), "\x89PNG\r\n\x1A\n");
-  std::string unwritable = folder.path + "/no/such/folder/atlas.png";
-  EXPECT_FALSE(WritePng(unwritable, atlas.width(), atlas.height(), 1, atlas.pixels().data(), error));
-  EXPECT_NE(error.find(unwritable), std::string::npos) << error;
-}
-
 TEST(FontAtlas, ABakedFileLoadsBackToTheSameLayoutsAndPixels) {
   const FontAtlas& built = test::TextAtlas();
   ScratchFolder folder;
