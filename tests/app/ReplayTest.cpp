@@ -38,10 +38,10 @@ const Pinned kPinned[] = {
     {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=53.92 frames=3235", "ad0a93704dc0c8af"},
     {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.37 frames=982", "21e4f62ab9b75ac5"},
     {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "b6addb590b0bc1cd"},
-    {8, "good", 7, "result: scene=8 state=completed caption=\"Level 8\" stars=3 viewers=3485 mood=0.0 eaten=12 phase=EATING cut=12 time=47.03 frames=2822", "bd12ecd8d501c12e"},
+    {8, "good", 7, "result: scene=8 state=completed caption=\"Level 8\" stars=3 viewers=3485 mood=0.0 eaten=12 phase=EATING cut=12 time=47.03 frames=2822", "cfecaeb2ef045c46"},
     {8, "wrong", 7, "result: scene=8 state=failed caption=\"Level 8\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=16.03 frames=962", "c4f662b3cd581dca"},
-    {9, "good", 7, "result: scene=9 state=completed caption=\"Level 9\" stars=3 viewers=3904 mood=0.0 eaten=12 phase=EATING cut=14 time=46.48 frames=2789", "2b55b7af4006de76"},
-    {9, "wrong", 7, "result: scene=9 state=failed caption=\"Level 9\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=14.83 frames=890", "db35ba24eb72b74d"},
+    {9, "good", 7, "result: scene=9 state=completed caption=\"Level 9\" stars=3 viewers=3465 mood=0.0 eaten=12 phase=EATING cut=16 time=46.40 frames=2784", "db5baacc08709761"},
+    {9, "wrong", 7, "result: scene=9 state=failed caption=\"Level 9\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=14.83 frames=890", "b8eb5cf5fe599035"},
 };
 
 std::string Escaped(const std::string& s) {

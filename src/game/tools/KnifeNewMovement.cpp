@@ -29,11 +29,21 @@ void KnifeNewMovement::OnCreated() {
 void KnifeNewMovement::Update() {
   Movement();
   if (ready && !pressOnButton) {
-    if (world().pointer().down) StartCutting();
+    if (world().pointer().down) {
+      StartCutting();
+      _strokeFrom = world().time();
+      _chopUntil = -1;
+    }
     if (world().pointer().up) {
-      StopCutting();
+      // A quick tap is a chop: the blade still comes down and cuts.
+      if (world().time() - _strokeFrom < kShortestChop) _chopUntil = _strokeFrom + kShortestChop;
+      else StopCutting();
       move = false;
     }
+  }
+  if (_chopUntil >= 0 && world().time() >= _chopUntil) {
+    _chopUntil = -1;
+    StopCutting();
   }
   if (isFresh) RotatePosition();
 }

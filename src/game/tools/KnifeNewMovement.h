@@ -18,6 +18,8 @@ class KnifeNewMovement : public KnifeNewController {
   engine::Ref<engine::Transform> soket;  // carries the blade; rocks while cutting
   engine::Vec2 oldX{0, 1};  // limitX as the designer set it: the right part's range
   bool isFresh = false;     // a cut is in progress
+  // The shortest stroke, in seconds: a tap shorter than this still chops.
+  static constexpr double kShortestChop = 0.15;
 
   void StartCutting();
   void StopCutting();
@@ -27,6 +29,10 @@ class KnifeNewMovement : public KnifeNewController {
 
  protected:
   void OnCreated() override;
+
+ private:
+  double _strokeFrom = 0;  // when the running stroke began
+  double _chopUntil = -1;  // a tap's chop ends then; -1: none pending
 };
 
 }  // namespace game

@@ -644,3 +644,18 @@ TEST_F(Kitchen, CutPiecesLieApartAndStirringMovesThem) {
   std::printf("moved %d of %zu\n", moved, pieces.size());
   EXPECT_GE(moved * 3, int(pieces.size())) << "stirring moves the pieces (a third of them by half a food)";
 }
+
+// A quick tap on a food is a chop: the blade still comes down and cuts,
+// however soon the finger lifts.
+TEST_F(Kitchen, AQuickTapOnAFoodChops) {
+  ToCutting({"Tomato", "Carrot", "Cheese"});
+  GameObject* food = ContainerChildren().front();
+  Vec2 at = ScreenOf(food->GetComponent<Collider>()->WorldCenter());
+  for (int tap = 0; tap < 3; ++tap) {
+    const int before = cm->cutCounter;
+    Pointer(true, true, false, at);
+    Pointer(false, false, true, at);
+    w.StepSeconds(0.3);
+    EXPECT_GT(cm->cutCounter, before) << "tap " << tap;
+  }
+}
