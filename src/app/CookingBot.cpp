@@ -2,8 +2,8 @@
 // the way a player does, through the pointer only: it picks three foods off
 // the shelf (telling the spoiled ones by their green haze), presses on the
 // foods on the block where they show and drags across them until the cook
-// button shows, holds
-// and stirs the stirring control until the serve button shows, and serves.
+// button shows, holds and stirs the stirring control until the serve button
+// shows, and serves.
 // The start tap and the meal itself are left to the eating bot it wraps, so
 // on an eating level it is just that bot.
 #include <algorithm>

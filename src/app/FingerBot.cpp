@@ -59,26 +59,14 @@ class FingerBot : public Bot {
       Rest(now, 0.5, 1.2);
       return;
     }
-    const Seen* serve = Shown(v, "SERVE!");
-    if (serve && now >= _serveSeenAt + _patience) {
-      TapAt(serve->at + Jitter(18), now);
-      Rest(now, 0.4, 1.0);
-      return;
-    }
-    if (!serve) _serveSeenAt = now;
+    if (TapOnceDue(Shown(v, "SERVE!"), _serveSeenAt, 18, 0.4, 1.0, now)) return;
     const Seen* stir = Shown(v, "STIR");
     if (stir) {
       StirAround(stir->at + Jitter(12), Seconds(0.8, 2.6), now);
       Rest(now, 0.1, 0.5);
       return;
     }
-    const Seen* cook = Shown(v, "COOK!");
-    if (cook && now >= _cookSeenAt + _patience) {
-      TapAt(cook->at + Jitter(20), now);
-      Rest(now, 0.3, 0.8);
-      return;
-    }
-    if (!cook) _cookSeenAt = now;
+    if (TapOnceDue(Shown(v, "COOK!"), _cookSeenAt, 20, 0.3, 0.8, now)) return;
     std::vector<const Seen*> foods = v.All(Seen::Kind::Food);
     if (Knife(v) && !foods.empty()) {
       ChopOver(*Pick(foods), now);
@@ -100,6 +88,18 @@ class FingerBot : public Bot {
     Rest(now, 0.3, 1.4);
   }
 
+  // Taps a button once it has shown for the bot's patience (`shownSince`
+  // follows it while it is away), then rests; false if it is not time yet.
+  bool TapOnceDue(const Seen* button, double& shownSince, float jitter, double restLo, double restHi, double now) {
+    if (!button) {
+      shownSince = now;
+      return false;
+    }
+    if (now < shownSince + _patience) return false;
+    TapAt(button->at + Jitter(jitter), now);
+    Rest(now, restLo, restHi);
+    return true;
+  }
   static std::vector<const Seen*> Open(std::vector<const Seen*> all) {
     all.erase(std::remove_if(all.begin(), all.end(), [](const Seen* s) { return s->locked; }), all.end());
     return all;

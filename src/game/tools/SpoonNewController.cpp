@@ -41,22 +41,26 @@ void SpoonNewController::Mix() {
   }
 }
 
+engine::Vec3 SpoonNewController::BowlOffset() const {
+  return spoon ? spoon->position() - transform().position() : engine::Vec3(0);
+}
+
 engine::Vec2 SpoonNewController::AimPoint(const engine::Vec2& finger) const {
   if (!stirControl || stirReach <= 0 || !stirControl->gameObject().activeInHierarchy() || !cam) return finger;
   // Steer the bowl, not the spoon's own point: the bowl hangs below it, and
   // is what pushes the pieces. Its home is where it was at the start, over
   // the middle of the pan.
   auto screen = [&](const engine::Vec3& p) { return engine::Vec2(cam->WorldToScreenPoint(p)); };
-  engine::Vec3 bowlBelow = spoon ? spoon->position() - transform().position() : engine::Vec3(0);
-  engine::Vec2 bowlOnScreen = spoon ? screen(spoon->position()) - screen(transform().position()) : engine::Vec2(0);
-  engine::Vec2 bowlTarget = screen(origPosition + bowlBelow) + (finger - engine::Vec2(stirControl->position())) * stirReach;
+  const engine::Vec3 bowl = BowlOffset();
+  const engine::Vec2 bowlOnScreen = spoon ? screen(spoon->position()) - screen(transform().position()) : engine::Vec2(0);
+  engine::Vec2 bowlTarget = screen(origPosition + bowl) + (finger - engine::Vec2(stirControl->position())) * stirReach;
   return bowlTarget - bowlOnScreen;
 }
 
 engine::Vec3 SpoonNewController::Confine(const engine::Vec3& target) const {
   if (!stirArea || stirHalf <= 0) return target;
   const float half = stirHalf * std::fabs(stirArea->lossyScale().x);
-  const engine::Vec3 bowlOffset = spoon ? spoon->position() - transform().position() : engine::Vec3(0);
+  const engine::Vec3 bowlOffset = BowlOffset();
   const engine::Vec3 middle = stirArea->position();
   engine::Vec3 out = target;
   out.x = std::clamp(target.x + bowlOffset.x, middle.x - half, middle.x + half) - bowlOffset.x;

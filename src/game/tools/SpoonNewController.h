@@ -45,6 +45,10 @@ class SpoonNewController : public KnifeNewController {
 
  protected:
   void OnCreated() override;
+
+ private:
+  // Where the bowl (what pushes the pieces) is from the spoon's own point.
+  engine::Vec3 BowlOffset() const;
 };
 
 }  // namespace game
