@@ -36,6 +36,10 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class Physics;
+  int _shapeIndex = -1;  // its record in the last step's shapes
 };
 
 class SphereCollider : public Collider {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -168,18 +169,102 @@ struct Physics::BodyState {
 
 struct Physics::ShapeEntry {
   Collider* collider = nullptr;
+  int id = 0;  // the collider's instance number
+  float friction = 0, bounciness = 0;
   Shape shape;
   Vec3 lo{0}, hi{0};
   int body = -1;
   float margin = 0;
   bool trigger = false;
+  bool still = false;  // the same shape and margin, bit for bit, as last step
 };
+
+struct Physics::CachedManifold {
+  bool hit = false;
+  Manifold manifold;
+};
+
+// What the contact loop reads and writes of a body, packed together. The
+// first record is the fixed world (no speed, never pushed); pushes on a
+// body that is not pushed this step go to the second, which nothing reads,
+// so the loop needs no branch for either.
+struct Physics::SolverBody {
+  Vec3 v{0};
+  float invMass = 0;
+  Vec3 w{0};
+  glm::mat3 invInertia{0.0f};
+};
+
+struct Physics::SolverContact {
+  int a = 0, b = 0;          // the bodies whose speeds are read
+  int pushA = 1, pushB = 1;  // the bodies pushed: the same ones when they move, else the unread record
+  int rolling = -1;          // its record of rolling resistance, if a ball is in it
+  Vec3 ra{0}, rb{0}, n{0}, t1{0}, t2{0};
+  float normalMass = 0, tangentMass1 = 0, tangentMass2 = 0, target = 0, friction = 0;
+  float jn = 0, jt1 = 0, jt2 = 0;
+};
+
+struct Physics::RollingPart {
+  float lever = 0;
+  glm::mat3 mass{0.0f};
+  Vec3 jr{0};
+};
+
+namespace {
+constexpr int kFixedWorld = 0, kUnread = 1, kFirstBody = 2;
+
+uint64_t PairKey(int idA, int idB) { return uint64_t(uint32_t(idA)) << 32 | uint32_t(idB); }
+size_t HashPair(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 29); }
+
+bool SameBits(const Shape& x, const Shape& y) {
+  static_assert(sizeof(Shape) == 72, "a shape is compared byte for byte: no padding");
+  return std::memcmp(&x, &y, sizeof(Shape)) == 0;
+}
+}  // namespace
+
+void Physics::PairIndex::Clear(size_t expected) {
+  size_t size = 64;
+  while (size < expected * 2) size *= 2;
+  if (_slots.size() < size) _slots.resize(size);
+  std::fill(_slots.begin(), _slots.end(), Slot{});
+  _used = 0;
+}
+
+void Physics::PairIndex::Put(uint64_t key, int value) {
+  if ((_used + 1) * 2 > _slots.size()) {
+    std::vector<Slot> old;
+    old.swap(_slots);
+    _slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    _used = 0;
+    for (const Slot& slot : old)
+      if (slot.key) Put(slot.key, slot.value);
+  }
+  size_t mask = _slots.size() - 1;
+  for (size_t i = HashPair(key) & mask;; i = (i + 1) & mask) {
+    if (_slots[i].key == key) {
+      _slots[i].value = value;
+      return;
+    }
+    if (!_slots[i].key) {
+      _slots[i] = {key, value};
+      ++_used;
+      return;
+    }
+  }
+}
+
+int Physics::PairIndex::Find(uint64_t key) const {
+  if (_slots.empty()) return -1;
+  size_t mask = _slots.size() - 1;
+  for (size_t i = HashPair(key) & mask; _slots[i].key; i = (i + 1) & mask)
+    if (_slots[i].key == key) return _slots[i].value;
+  return -1;
+}
 
 struct Physics::Contact {
   int a = -1, b = -1;
   bool frozen = false;  // between sleeping or fixed bodies only
   int idA = 0, idB = 0;  // the colliders' instance numbers, to find last step's push
-  int order = 0;
   Vec3 point{0};
   Vec3 n{0}, ra{0}, rb{0}, t1{0}, t2{0};
   float separation = 0;
@@ -329,11 +414,15 @@ void Physics::MakeDynamic(BodyState& s) {
 }
 
 void Physics::GatherShapes(float dt) {
+  std::swap(_shapes, _shapesBefore);
   _shapes.clear();
   for (Collider* c : _colliders) {
     if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;
     ShapeEntry e;
     e.collider = c;
+    e.id = c->GetInstanceID();
+    e.friction = c->friction;
+    e.bounciness = c->bounciness;
     e.shape = c->WorldShape();
     e.trigger = c->isTrigger;
     Rigidbody* rb = c->attachedRigidbody();
@@ -354,17 +443,23 @@ void Physics::GatherShapes(float dt) {
     Vec3 extent = ShapeExtent(e.shape) + Vec3(e.margin);
     e.lo = e.shape.center - extent;
     e.hi = e.shape.center + extent;
+    if (size_t before = size_t(c->_shapeIndex); before < _shapesBefore.size()) {
+      const ShapeEntry& last = _shapesBefore[before];
+      e.still = last.collider == c && std::memcmp(&last.margin, &e.margin, sizeof(float)) == 0 &&
+                SameBits(last.shape, e.shape);
+    }
+    c->_shapeIndex = int(_shapes.size());
     _shapes.push_back(e);
   }
 }
 
 void Physics::AddTouch(const ShapeEntry& a, const ShapeEntry& b, bool trigger, const Manifold& m) {
   TouchPair p;
-  bool swap = a.collider->GetInstanceID() > b.collider->GetInstanceID();
+  bool swap = a.id > b.id;
   const ShapeEntry& first = swap ? b : a;
   const ShapeEntry& second = swap ? a : b;
-  p.idA = first.collider->GetInstanceID();
-  p.idB = second.collider->GetInstanceID();
+  p.idA = first.id;
+  p.idB = second.id;
   p.a = Ref<Collider>(first.collider);
   p.b = Ref<Collider>(second.collider);
   p.trigger = trigger;
@@ -384,7 +479,20 @@ static float ShapeDepth(const Shape& s) {
 }
 
 void Physics::FindPairs() {
+  // Last step's contacts stay for the warm start, found by their pair.
+  std::swap(_contacts, _lastContacts);
   _contacts.clear();
+  _lastPairs.Clear(_lastContacts.size());
+  for (size_t i = 0; i < _lastContacts.size(); ++i) {
+    const Contact& c = _lastContacts[i];
+    if (i == 0 || c.idA != _lastContacts[i - 1].idA || c.idB != _lastContacts[i - 1].idB)
+      _lastPairs.Put(PairKey(c.idA, c.idB), int(i));
+  }
+  std::swap(_manifolds, _manifoldsBefore);
+  std::swap(_manifoldIndex, _manifoldIndexBefore);
+  _manifolds.clear();
+  _manifoldIndex.Clear(_manifoldsBefore.size());
+  auto moving = [&](const ShapeEntry& e) { return e.body >= 0 && _states[size_t(e.body)].dynamic; };
   std::swap(_ignored, _ignoredBefore);
   _ignored.clear();
   _touching.clear();
@@ -407,8 +515,17 @@ void Physics::FindPairs() {
       bool aFirst = _order[oi] < _order[oj];
       const ShapeEntry& a = aFirst ? ea : eb;
       const ShapeEntry& b = aFirst ? eb : ea;
+      // Shapes at rest (a sleeping heap on the pan) touch as they did last step.
       Manifold m;
-      if (!CollideShapes(a.shape, b.shape, a.margin + b.margin, m)) continue;
+      uint64_t key = PairKey(a.id, b.id);
+      int cached = a.still && b.still ? _manifoldIndexBefore.Find(key) : -1;
+      bool hit = cached >= 0 ? _manifoldsBefore[size_t(cached)].hit : CollideShapes(a.shape, b.shape, a.margin + b.margin, m);
+      if (cached >= 0) m = _manifoldsBefore[size_t(cached)].manifold;
+      if (!moving(a) && !moving(b)) {
+        _manifoldIndex.Put(key, int(_manifolds.size()));
+        _manifolds.push_back({hit, m});
+      }
+      if (!hit) continue;
       float deepest = 1e30f;
       for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
       // Bodies that start inside each other do not burst apart: the foods a
@@ -443,17 +560,17 @@ void Physics::FindPairs() {
       }
       // Contacts of sleeping bodies are kept, unsolved, so they wake with their pushes.
       if (!(sa && sa->canMove) && !(sb && sb->canMove)) continue;
-      float friction = 0.5f * (a.collider->friction + b.collider->friction);
-      float bounce = 0.5f * (a.collider->bounciness + b.collider->bounciness);
+      float friction = 0.5f * (a.friction + b.friction);
+      float bounce = 0.5f * (a.bounciness + b.bounciness);
       float ball = 0;  // the radius of the smaller ball of the two, if either is one
       for (const Shape* round : {&a.shape, &b.shape})
         if (round->kind == Shape::Kind::Sphere) ball = ball > 0 ? std::min(ball, round->radius) : round->radius;
       for (int k = 0; k < m.count; ++k) {
-        Contact c;
+        Contact& c = _contacts.emplace_back();
         c.a = a.body;
         c.b = b.body;
-        c.idA = a.collider->GetInstanceID();
-        c.idB = b.collider->GetInstanceID();
+        c.idA = a.id;
+        c.idB = b.id;
         c.point = m.points[k].point;
         c.n = m.normal;
         c.separation = m.points[k].separation;
@@ -463,7 +580,6 @@ void Physics::FindPairs() {
         c.rb = m.points[k].point - (sb ? sb->com : m.points[k].point);
         // The bounce is kept in target until the contacts are prepared.
         c.target = bounce;
-        _contacts.push_back(c);
       }
     }
   }
@@ -501,11 +617,12 @@ void Physics::SolveContacts(float dt) {
     BodyState* a = body(c.a);
     BodyState* b = body(c.b);
     c.frozen = !(a && a->dynamic) && !(b && b->dynamic);
-    float k = MassAlong(a, c.ra, c.n) + MassAlong(b, c.rb, c.n);
-    c.normalMass = k > 0 ? 1 / k : 0;
     c.t1 = std::fabs(c.n.x) < 0.57f ? glm::normalize(glm::cross(c.n, Vec3(1, 0, 0)))
                                      : glm::normalize(glm::cross(c.n, Vec3(0, 1, 0)));
     c.t2 = glm::cross(c.n, c.t1);
+    if (c.frozen) continue;  // kept only for its pushes
+    float k = MassAlong(a, c.ra, c.n) + MassAlong(b, c.rb, c.n);
+    c.normalMass = k > 0 ? 1 / k : 0;
     float k1 = MassAlong(a, c.ra, c.t1) + MassAlong(b, c.rb, c.t1);
     float k2 = MassAlong(a, c.ra, c.t2) + MassAlong(b, c.rb, c.t2);
     c.tangentMass1 = k1 > 0 ? 1 / k1 : 0;
@@ -524,16 +641,18 @@ void Physics::SolveContacts(float dt) {
   }
   // Start from last step's pushes at the same places, so resting contacts
   // settle over steps instead of being worked out anew each one.
-  auto byPair = [](const Contact& x, const Contact& y) { return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB; };
   for (Contact& c : _contacts) {
-    auto range = std::equal_range(_lastContacts.begin(), _lastContacts.end(), c, byPair);
+    int first = _lastPairs.Find(PairKey(c.idA, c.idB));
+    if (first < 0) continue;
     const Contact* best = nullptr;
     float bestDistance = 0.01f;
-    for (auto it = range.first; it != range.second; ++it) {
-      float d = glm::length(it->point - c.point);
-      if (d < bestDistance && glm::dot(it->n, c.n) > 0.95f) {
+    for (size_t i = size_t(first); i < _lastContacts.size(); ++i) {
+      const Contact& last = _lastContacts[i];
+      if (last.idA != c.idA || last.idB != c.idB) break;
+      float d = glm::length(last.point - c.point);
+      if (d < bestDistance && glm::dot(last.n, c.n) > 0.95f) {
         bestDistance = d;
-        best = &*it;
+        best = &last;
       }
     }
     if (!best) continue;
@@ -545,48 +664,7 @@ void Physics::SolveContacts(float dt) {
     Apply(body(c.a), c.ra, p, -1);
     Apply(body(c.b), c.rb, p, 1);
   }
-  for (int it = 0; it < kVelocityIterations; ++it) {
-    for (size_t k = 0; k < _contacts.size(); ++k) {
-      Contact& c = _contacts[k];
-      if (c.frozen) continue;
-      BodyState* a = body(c.a);
-      BodyState* b = body(c.b);
-      Vec3 dv = VelocityAt(b, c.rb) - VelocityAt(a, c.ra);
-      // Friction, bounded by the normal push of the last pass.
-      float limit = c.friction * c.jn;
-      float l1 = -c.tangentMass1 * glm::dot(dv, c.t1);
-      float n1 = std::clamp(c.jt1 + l1, -limit, limit);
-      l1 = n1 - c.jt1;
-      c.jt1 = n1;
-      float l2 = -c.tangentMass2 * glm::dot(dv, c.t2);
-      float n2 = std::clamp(c.jt2 + l2, -limit, limit);
-      l2 = n2 - c.jt2;
-      c.jt2 = n2;
-      Vec3 pt = c.t1 * l1 + c.t2 * l2;
-      Apply(a, c.ra, pt, -1);
-      Apply(b, c.rb, pt, 1);
-      // The normal push: never pulls.
-      dv = VelocityAt(b, c.rb) - VelocityAt(a, c.ra);
-      float ln = -c.normalMass * (glm::dot(dv, c.n) - c.target);
-      float nn = std::max(c.jn + ln, 0.0f);
-      ln = nn - c.jn;
-      c.jn = nn;
-      Vec3 pn = c.n * ln;
-      Apply(a, c.ra, pn, -1);
-      Apply(b, c.rb, pn, 1);
-      // A ball's rolling and spinning, bounded by how hard it presses now.
-      if (c.rolling > 0) {
-        Vec3 turn = (b ? b->w : Vec3(0)) - (a ? a->w : Vec3(0));
-        Vec3 total = c.jr - c.rollingMass * turn;
-        float limit = c.rolling * c.jn, length = glm::length(total);
-        if (length > limit) total *= limit / length;
-        Vec3 lr = total - c.jr;
-        c.jr = total;
-        if (a && a->dynamic) a->w -= a->invInertia * lr;
-        if (b && b->dynamic) b->w += b->invInertia * lr;
-      }
-    }
-  }
+  SolveVelocities();
   // Overlaps are pushed apart by a separate motion that is not kept as speed.
   for (int it = 0; it < kPushIterations; ++it) {
     for (Contact& c : _contacts) {
@@ -604,13 +682,112 @@ void Physics::SolveContacts(float dt) {
       ApplyPush(b, c.rb, p, 1);
     }
   }
-  // Contacts of one pair keep the order they were found in (the sort is by
-  // pair, then by that order), so the lookup above is the same every run.
-  _lastContacts.assign(_contacts.begin(), _contacts.end());
-  for (size_t i = 0; i < _lastContacts.size(); ++i) _lastContacts[i].order = int(i);
-  std::sort(_lastContacts.begin(), _lastContacts.end(), [&](const Contact& x, const Contact& y) {
-    return byPair(x, y) || (!byPair(y, x) && x.order < y.order);
-  });
+}
+
+// The sequential impulses over the contacts of moving bodies, on packed
+// copies of the bodies' speeds and the contacts' levers.
+void Physics::SolveVelocities() {
+  _solverBodies.assign(_states.size() + kFirstBody, SolverBody{});
+  for (size_t i = 0; i < _states.size(); ++i) {
+    const BodyState& s = _states[i];
+    SolverBody& body = _solverBodies[i + kFirstBody];
+    body.v = s.v;
+    body.w = s.w;
+    body.invMass = s.invMass;
+    body.invInertia = s.invInertia;
+  }
+  _solverContacts.clear();
+  _rolling.clear();
+  auto read = [](int i) { return i >= 0 ? i + kFirstBody : kFixedWorld; };
+  auto pushed = [&](int i) { return i >= 0 && _states[size_t(i)].dynamic ? i + kFirstBody : kUnread; };
+  for (const Contact& c : _contacts) {
+    if (c.frozen) continue;
+    SolverContact s;
+    s.a = read(c.a);
+    s.b = read(c.b);
+    s.pushA = pushed(c.a);
+    s.pushB = pushed(c.b);
+    s.ra = c.ra;
+    s.rb = c.rb;
+    s.n = c.n;
+    s.t1 = c.t1;
+    s.t2 = c.t2;
+    s.normalMass = c.normalMass;
+    s.tangentMass1 = c.tangentMass1;
+    s.tangentMass2 = c.tangentMass2;
+    s.target = c.target;
+    s.friction = c.friction;
+    s.jn = c.jn;
+    s.jt1 = c.jt1;
+    s.jt2 = c.jt2;
+    if (c.rolling > 0) {
+      s.rolling = int(_rolling.size());
+      _rolling.push_back({c.rolling, c.rollingMass, c.jr});
+    }
+    _solverContacts.push_back(s);
+  }
+  SolverBody* bodies = _solverBodies.data();
+  for (int it = 0; it < kVelocityIterations; ++it) {
+    for (SolverContact& c : _solverContacts) {
+      const SolverBody& a = bodies[c.a];
+      const SolverBody& b = bodies[c.b];
+      SolverBody& pushA = bodies[c.pushA];
+      SolverBody& pushB = bodies[c.pushB];
+      Vec3 dv = (b.v + glm::cross(b.w, c.rb)) - (a.v + glm::cross(a.w, c.ra));
+      // Friction, bounded by the normal push of the last pass.
+      float limit = c.friction * c.jn;
+      float l1 = -c.tangentMass1 * glm::dot(dv, c.t1);
+      float n1 = std::clamp(c.jt1 + l1, -limit, limit);
+      l1 = n1 - c.jt1;
+      c.jt1 = n1;
+      float l2 = -c.tangentMass2 * glm::dot(dv, c.t2);
+      float n2 = std::clamp(c.jt2 + l2, -limit, limit);
+      l2 = n2 - c.jt2;
+      c.jt2 = n2;
+      Vec3 pt = c.t1 * l1 + c.t2 * l2;
+      pushA.v -= pt * pushA.invMass;
+      pushA.w -= pushA.invInertia * glm::cross(c.ra, pt);
+      pushB.v += pt * pushB.invMass;
+      pushB.w += pushB.invInertia * glm::cross(c.rb, pt);
+      // The normal push: never pulls.
+      dv = (b.v + glm::cross(b.w, c.rb)) - (a.v + glm::cross(a.w, c.ra));
+      float ln = -c.normalMass * (glm::dot(dv, c.n) - c.target);
+      float nn = std::max(c.jn + ln, 0.0f);
+      ln = nn - c.jn;
+      c.jn = nn;
+      Vec3 pn = c.n * ln;
+      pushA.v -= pn * pushA.invMass;
+      pushA.w -= pushA.invInertia * glm::cross(c.ra, pn);
+      pushB.v += pn * pushB.invMass;
+      pushB.w += pushB.invInertia * glm::cross(c.rb, pn);
+      // A ball's rolling and spinning, bounded by how hard it presses now.
+      if (c.rolling >= 0) {
+        RollingPart& r = _rolling[size_t(c.rolling)];
+        Vec3 turn = b.w - a.w;
+        Vec3 total = r.jr - r.mass * turn;
+        float limit = r.lever * c.jn, length = glm::length(total);
+        if (length > limit) total *= limit / length;
+        Vec3 lr = total - r.jr;
+        r.jr = total;
+        pushA.w -= pushA.invInertia * lr;
+        pushB.w += pushB.invInertia * lr;
+      }
+    }
+  }
+  for (size_t i = 0; i < _states.size(); ++i) {
+    BodyState& s = _states[i];
+    if (!s.dynamic) continue;
+    s.v = _solverBodies[i + kFirstBody].v;
+    s.w = _solverBodies[i + kFirstBody].w;
+  }
+  size_t k = 0;
+  for (Contact& c : _contacts) {
+    if (c.frozen) continue;
+    const SolverContact& s = _solverContacts[k++];
+    c.jn = s.jn;
+    c.jt1 = s.jt1;
+    c.jt2 = s.jt2;
+  }
 }
 
 void Physics::IntegratePoses(float dt) {

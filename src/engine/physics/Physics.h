@@ -94,6 +94,24 @@ class Physics {
   struct BodyState;
   struct ShapeEntry;
   struct Contact;
+  struct SolverBody;
+  struct SolverContact;
+  struct RollingPart;
+  struct CachedManifold;
+  // Pairs of colliders (their instance numbers) to the index of a record.
+  class PairIndex {
+   public:
+    void Clear(size_t expected);
+    void Put(uint64_t key, int value);
+    int Find(uint64_t key) const;  // -1 when absent
+   private:
+    struct Slot {
+      uint64_t key = 0;
+      int value = -1;
+    };
+    std::vector<Slot> _slots;
+    size_t _used = 0;
+  };
 
  private:
   struct TouchPair {
@@ -109,6 +127,7 @@ class Physics {
   void GatherShapes(float dt);
   void FindPairs();
   void SolveContacts(float dt);
+  void SolveVelocities();
   void IntegratePoses(float dt);
   void HandOutEvents();
   static void MakeDynamic(BodyState& s);
@@ -123,7 +142,18 @@ class Physics {
   std::vector<int> _order, _island;
   std::vector<float> _islandRest;
   std::vector<std::pair<int, int>> _ignored, _ignoredBefore;  // pairs of colliders made inside each other
+  std::vector<ShapeEntry> _shapesBefore;
+  // What the shape tests found last step for pairs whose bodies were not
+  // moving: a pair of shapes that has not moved by a bit is not tested again.
+  std::vector<CachedManifold> _manifolds, _manifoldsBefore;
+  PairIndex _manifoldIndex, _manifoldIndexBefore;
+  // Last step's contacts in the order they were found (those of a pair one
+  // after another), and where each pair's begin.
   std::vector<Contact> _contacts, _lastContacts;
+  PairIndex _lastPairs;
+  std::vector<SolverBody> _solverBodies;
+  std::vector<SolverContact> _solverContacts;
+  std::vector<RollingPart> _rolling;
   std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
   bool _linksStale = true;
   bool _measureStages = false;

@@ -414,6 +414,36 @@ TEST(Events, KinematicBodiesPushAndWakeSleepers) {
   EXPECT_LT(box->transform().position().y, -0.5f);
 }
 
+// Shapes at rest are not tested against each other again while neither
+// moves; whatever changes one of them is seen at the next step.
+TEST(Events, ASleepingBodySeesWhatItLiesOnChange) {
+  struct Row {
+    const char* name;
+    void (*change)(BoxCollider& floor);
+    bool falls;
+  } rows[] = {
+      {"nothing", [](BoxCollider&) {}, false},
+      {"the floor shrinks to a strip", [](BoxCollider& f) { f.size = Vec3(4, 0.1f, 0.05f); }, true},
+      {"the floor moves away", [](BoxCollider& f) { f.transform().localPosition.x += 10; }, true},
+      {"the floor tilts away under it", [](BoxCollider& f) { f.transform().localRotation = EulerDegrees({0, 0, -20}); }, true},
+      {"the floor is switched off", [](BoxCollider& f) { f.SetEnabled(false); }, true},
+      {"the floor is switched off and on", [](BoxCollider& f) { f.SetEnabled(false); f.SetEnabled(true); }, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    PhysicsWorld p;
+    BoxCollider* floor = p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4});
+    auto* box = p.Body<BoxCollider>("Box", {1, 0.05f, 1});
+    box->GetComponent<BoxCollider>()->size = Vec3(0.1f);
+    p.Seconds(1);
+    ASSERT_TRUE(box->IsSleeping());
+    r.change(*floor);
+    p.Seconds(0.5f);
+    if (r.falls) EXPECT_LT(box->transform().position().y, -0.1f);
+    else EXPECT_NEAR(box->transform().position().y, 0.05f, 0.01f);
+  }
+}
+
 // A replay of the same pile gives the same poses to the last bit.
 TEST(Determinism, TheSamePileReplaysExactly) {
   auto run = [] {
