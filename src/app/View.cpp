@@ -232,9 +232,8 @@ ScreenView ScreenView::Look(World& world) {
   // (lowest on the chat, where cards come in) is the one that counts.
   float newestY = -1;
   for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
-    if (!Visible(t->gameObject()) || t->text.empty()) continue;
     // A judged request card keeps its black words on a green or red card.
-    if (!Near(t->color, engine::Colors::black)) continue;
+    if (t->text.empty() || !Near(t->color, engine::Colors::black) || !Visible(t->gameObject())) continue;
     // The card behind the text: the nearest picture above it.
     engine::Image* bg = nullptr;
     for (engine::Transform* up = t->transform().parent(); up && !bg; up = up->parent())

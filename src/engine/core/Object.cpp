@@ -56,15 +56,23 @@ Component* GameObject::AddComponentOwned(std::unique_ptr<Component> component, c
 }
 
 bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->_transform->_parent ? &g->_transform->_parent->gameObject() : nullptr)
-    if (!g->_activeSelf) return false;
-  return true;
+  // Asked of every component every frame, the climb to the root is kept
+  // until some object anywhere is switched on or off or moved to a parent.
+  if (_activeVersion == s_hierarchyVersion) return _activeInHierarchy;
+  bool active = true;
+  for (const GameObject* g = this; g && active;
+       g = g->_transform->_parent ? &g->_transform->_parent->gameObject() : nullptr)
+    active = g->_activeSelf;
+  _activeInHierarchy = active;
+  _activeVersion = s_hierarchyVersion;
+  return active;
 }
 
 void GameObject::SetActive(bool active) {
   if (active == _activeSelf) return;
   bool wasActive = activeInHierarchy();
   _activeSelf = active;
+  HierarchyChanged();
   bool nowActive = activeInHierarchy();
   if (_world && wasActive != nowActive) _world->OnActivationChanged(*this, nowActive);
 }
@@ -118,6 +126,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   _parent = newParent;
+  GameObject::HierarchyChanged();
   if (_parent) _parent->_children.push_back(this);
   if (worldPositionStays) {
     SetPosition(wp);

@@ -128,7 +128,13 @@ class GameObject : public Object {
   T* FindInTree(bool includeInactive) const;
   template <class T>
   void CollectInTree(std::vector<T*>& out, bool includeInactive) const;
+  // Any object's own active flag or parent changed: every cached answer of
+  // activeInHierarchy is out of date.
+  static void HierarchyChanged() { ++s_hierarchyVersion; }
+  static inline uint64_t s_hierarchyVersion = 1;
   bool _activeSelf = true;
+  mutable bool _activeInHierarchy = false;
+  mutable uint64_t _activeVersion = 0;  // the hierarchy version _activeInHierarchy was worked out at
   Transform* _transform = nullptr;
   Scene* _scene = nullptr;
   World* _world = nullptr;

@@ -189,7 +189,10 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
     else _errors.push_back(here + ": \"layer\" must be a whole number from 0 to 31");
   }
   if (j.contains("active")) {
-    if (j["active"].is_boolean()) go->_activeSelf = j["active"];
+    if (j["active"].is_boolean()) {
+      go->_activeSelf = j["active"];
+      GameObject::HierarchyChanged();
+    }
     else _errors.push_back(here + ": \"active\" must be true or false");
   }
   float f[3];

@@ -126,7 +126,7 @@ void World::RunPhase(unsigned phase) {
   if (!_walking) CompactLists();
   // By index: components taken in during the walk are appended after the
   // count and wait for the next walk, as do those woken in it.
-  std::vector<Component*>& list = _phaseLists[size_t(index)];
+  std::vector<Component*>& list = _phaseLists[size_t(index)].items;
   ++_walking;
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
@@ -164,15 +164,34 @@ void World::MarkAwoken(Component& c) {
   _starting.insert(at, &c);
 }
 
+void World::ComponentList::Add(Component* c) {
+  items.push_back(c);
+  orders.push_back(c->CreationOrder());
+}
+
+void World::ComponentList::Remove(const Component* c) {
+  auto at = std::lower_bound(orders.begin(), orders.end(), c->CreationOrder());
+  if (at != orders.end() && *at == c->CreationOrder()) items[size_t(at - orders.begin())] = nullptr;
+}
+
+void World::ComponentList::Sweep() {
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i]) {
+      items[kept] = items[i];
+      orders[kept] = orders[i];
+      ++kept;
+    }
+  items.resize(kept);
+  orders.resize(kept);
+}
+
 void World::Unlist(Component* c) {
-  std::replace(_components.begin(), _components.end(), c, static_cast<Component*>(nullptr));
+  _components.Remove(c);
   const unsigned phases = c->_info->phases;
   for (size_t i = 0; i < _phaseLists.size(); ++i)
-    if (phases & (1u << i)) std::replace(_phaseLists[i].begin(), _phaseLists[i].end(), c, static_cast<Component*>(nullptr));
-  for (const ClassInfoBase* info = c->_info; info; info = info->base) {
-    auto& list = _classLists[size_t(info->id)];
-    std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
-  }
+    if (phases & (1u << i)) _phaseLists[i].Remove(c);
+  for (const ClassInfoBase* info = c->_info; info; info = info->base) _classLists[size_t(info->id)].Remove(c);
   _listsHaveGaps = true;
   if (c->_awoken && !c->_started) {
     auto it = std::find(_starting.begin(), _starting.end(), c);
@@ -186,15 +205,14 @@ void World::Unlist(Component* c) {
 void World::CompactLists() {
   if (!_listsHaveGaps) return;
   _listsHaveGaps = false;
-  auto sweep = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
-  sweep(_components);
-  for (auto& list : _phaseLists) sweep(list);
-  for (auto& list : _classLists) sweep(list);
+  _components.Sweep();
+  for (auto& list : _phaseLists) list.Sweep();
+  for (auto& list : _classLists) list.Sweep();
 }
 
 const std::vector<Component*>& World::ComponentsOf(const ClassInfoBase& info) const {
   static const std::vector<Component*> none;
-  return size_t(info.id) < _classLists.size() ? _classLists[size_t(info.id)] : none;
+  return size_t(info.id) < _classLists.size() ? _classLists[size_t(info.id)].items : none;
 }
 
 // ---------------------------------------------------------------- calls by name
@@ -306,13 +324,13 @@ void World::RunRoutines() {
 
 void World::RegisterComponent(Component* c) {
   c->_order = _nextOrder++;
-  _components.push_back(c);
+  _components.Add(c);
   const unsigned phases = c->_info->phases;
   for (size_t i = 0; i < _phaseLists.size(); ++i)
-    if (phases & (1u << i)) _phaseLists[i].push_back(c);
+    if (phases & (1u << i)) _phaseLists[i].Add(c);
   for (const ClassInfoBase* info = c->_info; info; info = info->base) {
     if (size_t(info->id) >= _classLists.size()) _classLists.resize(size_t(info->id) + 1);
-    _classLists[size_t(info->id)].push_back(c);
+    _classLists[size_t(info->id)].Add(c);
   }
 }
 
@@ -479,6 +497,7 @@ void World::DestroyNow(GameObject& root) {
     auto& sib = p->_children;
     sib.erase(std::remove(sib.begin(), sib.end(), &root.transform()), sib.end());
     root.transform()._parent = nullptr;
+    GameObject::HierarchyChanged();
   }
   // Children go before their parents so no parent pointer dangles.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {

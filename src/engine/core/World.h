@@ -133,7 +133,7 @@ class World {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   GameObject* FindWithTag(const std::string& tag) const;
   // All live components, in creation order.
-  const std::vector<Component*>& components() const { return _components; }
+  const std::vector<Component*>& components() const { return _components.items; }
   // The live components of a class and of the classes derived from it, in
   // creation order. A destroyed one may leave a null until the next sweep;
   // those marked for destruction are still there.
@@ -222,14 +222,23 @@ class World {
   std::vector<NamedStep> _frameSteps;
   std::unique_ptr<Scene> _active;
   std::unique_ptr<Scene> _persistent;
-  std::vector<Component*> _components;
-  // The components of each phase, and those woken but not started, in the
-  // order the world took them in. A destroyed one leaves a null, swept out
-  // between walks; a walk visits only what was listed when it began.
-  std::array<std::vector<Component*>, 4> _phaseLists;
-  // The components of each class and its descendants, by class id, kept
-  // like the phase lists.
-  std::vector<std::vector<Component*>> _classLists;
+  // Components in the order the world took them in, each list with their
+  // order numbers beside it: a destroyed one is found by halving (a scene of
+  // thousands going away is not a walk of every list for each of them) and
+  // leaves a null, swept out between walks.
+  struct ComponentList {
+    std::vector<Component*> items;
+    std::vector<uint64_t> orders;
+    void Add(Component* c);
+    void Remove(const Component* c);
+    void Sweep();
+  };
+  ComponentList _components;
+  // The components of each phase, and those woken but not started. A walk
+  // visits only what was listed when it began.
+  std::array<ComponentList, 4> _phaseLists;
+  // The components of each class and its descendants, by class id.
+  std::vector<ComponentList> _classLists;
   std::vector<Component*> _starting;  // sorted by order, no nulls
   bool _startingWalk = false;         // a pass of RunStarts is under way
   size_t _startingCursor = 0;

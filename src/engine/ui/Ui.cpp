@@ -21,19 +21,36 @@ Canvas* CanvasOf(const GameObject& go) {
   return nullptr;
 }
 
+namespace {
+
+// The enabled groups of an object and of every object above it, nearest
+// first (asked for every shown element every frame: no list is made).
+template <class F>
+void ForEachGroupAbove(const GameObject& go, F&& fn) {
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    for (const auto& c : t->gameObject().components())
+      if (IsComponentOf<CanvasGroup>(*c) && c->enabled())
+        if (!fn(static_cast<const CanvasGroup&>(*c))) return;
+}
+
+}  // namespace
+
 float GroupAlpha(const GameObject& go) {
   float a = 1;
-  for (const Transform* t = &go.transform(); t; t = t->parent())
-    for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>())
-      if (g->enabled()) a *= g->alpha;
+  ForEachGroupAbove(go, [&](const CanvasGroup& g) {
+    a *= g.alpha;
+    return true;
+  });
   return a;
 }
 
 bool GroupInteractable(const GameObject& go) {
-  for (const Transform* t = &go.transform(); t; t = t->parent())
-    for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>())
-      if (g->enabled() && (!g->interactable || !g->blocksRaycasts)) return false;
-  return true;
+  bool interactable = true;
+  ForEachGroupAbove(go, [&](const CanvasGroup& g) {
+    interactable = g.interactable && g.blocksRaycasts;
+    return interactable;
+  });
+  return interactable;
 }
 
 // ---- button and slider ----

@@ -2,6 +2,9 @@
 // destruction, checked through a behaviour that records what happens to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "TestWorld.h"
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Routine.h"
@@ -267,6 +270,65 @@ TEST_F(LifecycleTest, FindingObjectsAndComponents) {
   EXPECT_NEAR(b.position().x, 3, 1e-5);
   b.SetPosition(Vec3(0, 0, 0));
   EXPECT_NEAR(b.localPosition.x, -0.5f, 1e-5);
+}
+
+// Whether an object is active is asked of every component each frame and
+// kept between changes: every change above an object (switching an
+// ancestor, moving it to another parent, its own flag from the file) shows
+// at once, however often it was asked before.
+TEST_F(LifecycleTest, BeingActiveFollowsEveryChangeAboveAnObject) {
+  GameObject& a = Get("A")->gameObject();
+  GameObject& b = a.transform().Find("B")->gameObject();
+  GameObject& c = a.transform().Find("C")->gameObject();
+  GameObject& d = *(*w)->CreateObject("D");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool a, b, c, d;
+  };
+  const Step steps[] = {
+      {"as loaded", [] {}, true, true, false, true},
+      {"A off", [&] { a.SetActive(false); }, false, false, false, true},
+      {"A on", [&] { a.SetActive(true); }, true, true, false, true},
+      {"D under C", [&] { d.transform().SetParent(&c.transform()); }, true, true, false, false},
+      {"C on", [&] { c.SetActive(true); }, true, true, true, true},
+      {"A off again", [&] { a.SetActive(false); }, false, false, false, false},
+      {"D to the root", [&] { d.transform().SetParent(nullptr); }, false, false, false, true},
+      {"B under D", [&] { b.transform().SetParent(&d.transform()); }, false, true, false, true},
+      {"D off", [&] { d.SetActive(false); }, false, false, false, false},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    for (int asked = 0; asked < 2; ++asked) {
+      EXPECT_EQ(a.activeInHierarchy(), s.a) << s.what;
+      EXPECT_EQ(b.activeInHierarchy(), s.b) << s.what;
+      EXPECT_EQ(c.activeInHierarchy(), s.c) << s.what;
+      EXPECT_EQ(d.activeInHierarchy(), s.d) << s.what;
+    }
+  }
+}
+
+// The world's lists by class keep the order components were made in when
+// some go from the middle, the front and the end.
+TEST_F(LifecycleTest, FindingComponentsAfterSomeAreDestroyed) {
+  Get("A")->logUpdates = Get("A/B")->logUpdates = false;
+  std::vector<Recorder*> made;
+  for (int i = 0; i < 12; ++i) {
+    made.push_back((*w)->CreateObject("R" + std::to_string(i))->AddComponent<Recorder>());
+    made.back()->logUpdates = false;
+  }
+  std::vector<Recorder*> kept{Get("A/B")};
+  for (int i = 0; i < 12; ++i)
+    if (i % 3 == 1) kept.push_back(made[size_t(i)]);
+    else (*w)->Destroy(&made[size_t(i)]->gameObject());
+  (*w)->Destroy(Get("A"));
+  w->Step();
+  EXPECT_EQ((*w)->FindObjectsOfType<Recorder>(), kept);
+  const auto& all = (*w)->components();
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const Component* x, const Component* y) {
+    return x->CreationOrder() < y->CreationOrder();
+  }));
+  EXPECT_EQ(std::count(all.begin(), all.end(), nullptr), 0);
 }
 
 TEST_F(LifecycleTest, DelayedDestroyAndSceneChange) {
