@@ -120,6 +120,11 @@ bool App::Start(AppConfig& config, std::string& error) {
 
 App::~App() { Cleanup(); }
 
+void App::CleanupForExit() {
+  (void)_world.release();
+  Cleanup();
+}
+
 void App::Cleanup() {
   _world.reset();
   game::GameManager::Instance.Reset();

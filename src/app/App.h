@@ -109,6 +109,12 @@ class App {
   App& operator=(const App&) = delete;
   // Ends the game: the world goes, and a temporary data folder with it.
   void Cleanup();
+  // Ends the game of a process that ends next: the temporary data folder
+  // goes, and the world is left to go with the process. Taking a level's
+  // thousands of objects and parsed files apart one by one costs as much as
+  // playing a short level, and nothing of it is seen: nothing is saved or
+  // written as the world goes.
+  void CleanupForExit();
 
   // One frame of dt seconds: scripted taps and the bot are merged with the
   // player's pointer, then the world steps, then scripted calls that fell due.

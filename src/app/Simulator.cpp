@@ -298,7 +298,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
 
 // ---------------------------------------------------------------- main
 
-int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool processEndsAfter) {
   SimOptions options;
   std::string error;
   if (!ParseSimArgs(args, options, error)) {
@@ -332,6 +332,7 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
     out << game->Report() << "\n";
     for (double t : game->ViewsLeft())
       err << "feast-sim: --view " << t << " was not reached: the run ended at " << game->world().time() << " s\n";
+    if (processEndsAfter) game->CleanupForExit();
   } else {
     err << "feast-sim: " << error << "\n";
     code = 1;

@@ -18,8 +18,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& options, std
 std::string SimUsage(const std::string& program);
 std::string SimOptionsHelp(bool window);
 
-// The simulator's main: returns the process exit code.
-int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The simulator's main: returns the process exit code. When the process
+// ends right after, the run's world is left for it to take back.
+int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool processEndsAfter = false);
 // Loads every scene of the build and reports every problem; 0 when clean.
 int CheckScenes(const std::string& contentDir, std::ostream& out);
 

@@ -86,9 +86,7 @@ void AddDrawn(const engine::CameraProjector& cam, const engine::GameObject& go, 
   for (engine::FractureMesh* piece : go.GetComponentsInChildren<engine::FractureMesh>()) {
     if (!piece->enabled()) continue;
     const engine::Mat4 m = piece->transform().localToWorldMatrix();
-    for (const auto& part : piece->parts)
-      for (const auto& face : part.faces)
-        for (const Vec3& p : face.points) box.Add(cam, toWorld(m, p));
+    for (const Vec3& p : piece->Corners()) box.Add(cam, toWorld(m, p));
   }
 }
 

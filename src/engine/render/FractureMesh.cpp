@@ -1,7 +1,10 @@
 #include "engine/render/FractureMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <set>
 
 #include "engine/render/MeshRenderer.h"
 
@@ -186,6 +189,35 @@ float FractureMesh::Volume() const {
   float v = 0;
   for (const auto& p : parts) v += PartVolume(p);
   return v;
+}
+
+const std::vector<Vec3>& FractureMesh::Corners() const {
+  // The same points to the bit (a corner moved to -0 is moved too).
+  static_assert(sizeof(Vec3) == 3 * sizeof(uint32_t));
+  auto same = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
+  };
+  size_t face = 0;
+  bool changed = false;
+  for (const auto& part : parts)
+    for (const auto& f : part.faces) {
+      changed = changed || face >= _cornersOf.size() || !same(f.points, _cornersOf[face]);
+      ++face;
+    }
+  if (!changed && face == _cornersOf.size()) return _corners;
+  _cornersOf.clear();
+  _corners.clear();
+  std::set<std::array<uint32_t, 3>> seen;
+  for (const auto& part : parts)
+    for (const auto& f : part.faces) {
+      _cornersOf.push_back(f.points);
+      for (const Vec3& p : f.points) {
+        std::array<uint32_t, 3> bits;
+        std::memcpy(bits.data(), &p, sizeof bits);
+        if (seen.insert(bits).second) _corners.push_back(p);
+      }
+    }
+  return _corners;
 }
 
 std::vector<FracturePart> ConvexPartsOf(const GameObject& food) {

@@ -29,6 +29,14 @@ class FractureMesh : public Component {
   std::vector<FracturePart> parts;
   // The volume of all pieces, in the object's local units.
   float Volume() const;
+  // Every corner of the pieces once (a corner is shared by the faces that
+  // meet there), in the order first met: what bounds the drawn fragment.
+  // Worked out again when the pieces change.
+  const std::vector<Vec3>& Corners() const;
+
+ private:
+  mutable std::vector<Vec3> _corners;
+  mutable std::vector<std::vector<Vec3>> _cornersOf;  // the faces' points _corners was worked out from
 };
 
 // The convex pieces that stand for a primitive shape of the given size
