@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Assets.h"
+#include "engine/core/InlineFunction.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -23,14 +24,14 @@ struct FieldType {
   FieldKind kind = FieldKind::Int;
   // ComponentRef: the class name and how to find it on an object.
   std::string refClass;
-  std::function<Component*(GameObject&)> findComponent;
-  std::function<void(void*, Component*)> assignComponent;
-  std::function<Component*(const void*)> getComponent;
+  InlineFunction<Component*(GameObject&)> findComponent;
+  InlineFunction<void(void*, Component*)> assignComponent;
+  InlineFunction<Component*(const void*)> getComponent;
   // Array: the element type and how to size and index the vector.
   std::shared_ptr<FieldType> element;
-  std::function<void(void*, size_t)> resize;
-  std::function<void*(void*, size_t)> at;
-  std::function<size_t(const void*)> size;
+  InlineFunction<void(void*, size_t)> resize;
+  InlineFunction<void*(void*, size_t)> at;
+  InlineFunction<size_t(const void*)> size;
   // Struct: a plain record written in the file as an object of its members.
   std::shared_ptr<std::vector<StructMember>> members;
 };
@@ -38,7 +39,7 @@ struct FieldType {
 struct StructMember {
   std::string name;
   FieldType type;
-  std::function<void*(void*)> address;  // from the record to the member
+  InlineFunction<void*(void*)> address;  // from the record to the member
 };
 
 // Plain records held by value in a component (a struct with a static
@@ -57,12 +58,12 @@ class StructInfo {
 struct FieldInfo {
   std::string name;
   FieldType type;
-  std::function<void*(Component&)> address;  // where the value lives
+  InlineFunction<void*(Component&)> address;  // where the value lives
 };
 
 struct CallInfo {
   std::string name;
-  std::function<void(Component&)> invoke;
+  InlineFunction<void(Component&)> invoke;
 };
 
 // Problems found in a loaded component by its class's own checks.
@@ -98,14 +99,14 @@ class ClassInfoBase {
   // The described class it derives from (DerivesFrom or Inherit), or none.
   const ClassInfoBase* base = nullptr;
   unsigned phases = kEveryPhase;  // the FramePhase bits of the calls the class overrides
-  std::function<std::unique_ptr<Component>()> create;  // empty for classes made only by code
+  InlineFunction<std::unique_ptr<Component>()> create;  // empty for classes made only by code
   std::vector<FieldInfo> fields;
   std::vector<CallInfo> calls;
   // Extra checks of a loaded component (the scene checker runs them).
-  std::function<void(const Component&, CheckReport&)> check;
+  InlineFunction<void(const Component&, CheckReport&)> check;
   // The language's own answer to "is this component one of mine?", slow;
   // only the check that every class names its base uses it.
-  std::function<bool(const Component&)> isInstance;
+  InlineFunction<bool(const Component&)> isInstance;
 
   // Is this class `other` or derived from it?
   bool IsA(const ClassInfoBase& other) const {
@@ -203,7 +204,7 @@ class ClassInfo : public ClassInfoBase {
     calls.push_back(CallInfo{operation, [method](Component& c) { (static_cast<T&>(c).*method)(); }});
     return *this;
   }
-  ClassInfo& Check(std::function<void(const T&, CheckReport&)> fn) {
+  ClassInfo& Check(void (*fn)(const T&, CheckReport&)) {
     check = [fn](const Component& c, CheckReport& r) { fn(static_cast<const T&>(c), r); };
     return *this;
   }

@@ -652,9 +652,11 @@ class RecordingStreamer : public game::PlayerControllerV2 {
   static constexpr const char* kClassName = "RecordingStreamer";
   static void Describe(ClassInfo<RecordingStreamer>& c) {
     c.DerivesFrom<game::PlayerControllerV2>();
+    // The base's description lives as long as the program: each recorder
+    // keeps the name where it is.
     for (const CallInfo& call : InfoOf<game::PlayerControllerV2>().calls) {
-      std::string name = call.name;
-      c.calls.push_back(CallInfo{name, [name](Component&) { g_calls.push_back(name); }});
+      const std::string* name = &call.name;
+      c.calls.push_back(CallInfo{call.name, [name](Component&) { g_calls.push_back(*name); }});
     }
   }
   // The tests set the parameters themselves, the game's rules stay out.
