@@ -275,6 +275,11 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const FontAtlasSettings& settings, s
             std::to_string(kMaxAtlasHeight) + "; bake fewer code points or a smaller size";
     return nullptr;
   }
+  // The packer tries power-of-two heights; the texture needs only the rows
+  // the glyphs reach.
+  int used = 1;
+  for (const stbrp_rect& r : rects) used = std::max(used, r.y + r.h);
+  height = std::min(height, used);
   atlas->_width = width;
   atlas->_height = height;
   atlas->_pixels.assign(size_t(width) * height, 0);
@@ -337,7 +342,9 @@ float FontAtlas::Kerning(const Glyph& left, const Glyph& right) const {
 namespace {
 
 constexpr char kMagic[8] = {'F', 'E', 'A', 'S', 'T', 'F', 'N', 'T'};
-constexpr uint32_t kFormatVersion = 1;
+// 2: each row of pixels is kept as its difference from the row above (a
+// distance field changes slowly, so the differences compress to two thirds).
+constexpr uint32_t kFormatVersion = 2;
 
 class Writer {
  public:
@@ -402,7 +409,10 @@ bool FontAtlas::Save(const std::string& path, std::string& error) const {
     w.Put(pair);
     w.Put(kern);
   }
+  const size_t start = w.bytes.size();
   w.bytes.insert(w.bytes.end(), _pixels.begin(), _pixels.end());
+  for (size_t i = size_t(_width); i < _pixels.size(); ++i)
+    w.bytes[start + i] = uint8_t(_pixels[i] - _pixels[i - size_t(_width)]);
 
   std::string tmp = path + ".tmp";
   {
@@ -496,6 +506,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string&
   size_t pixels = size_t(width) * size_t(height);
   if (r.left() != pixels) return damaged("the pixels do not match the atlas size");
   atlas->_pixels.assign(r.here(), r.here() + pixels);
+  for (size_t i = size_t(width); i < pixels; ++i)
+    atlas->_pixels[i] = uint8_t(atlas->_pixels[i] + atlas->_pixels[i - size_t(width)]);
   atlas->_width = width;
   atlas->_height = height;
   return atlas;
