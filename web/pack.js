@@ -42,6 +42,39 @@ function args() {
   return out;
 }
 
+// JSON without the whitespace between its tokens: the same document, number
+// for number and string for string, a third smaller once compressed.
+function minifyJson(text) {
+  let out = '', inString = false;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (inString) {
+      out += c;
+      if (c === '\\') out += text[++i];
+      else if (c === '"') inString = false;
+    } else if (c === '"') {
+      out += c;
+      inString = true;
+    } else if (!' \t\r\n'.includes(c)) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The content as the game's file system gets it: the JSON files minified,
+// the designers' notes (*.md) left out, everything else as it is.
+function stageContent(from, to) {
+  fs.rmSync(to, { recursive: true, force: true });
+  for (const entry of fs.readdirSync(from, { withFileTypes: true, recursive: true })) {
+    if (!entry.isFile() || entry.name.endsWith('.md')) continue;
+    const source = path.join(entry.path, entry.name), target = path.join(to, path.relative(from, source));
+    fs.mkdirSync(path.dirname(target), { recursive: true });
+    if (entry.name.endsWith('.json')) fs.writeFileSync(target, minifyJson(fs.readFileSync(source, 'utf8')));
+    else fs.copyFileSync(source, target);
+  }
+}
+
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 
 function writeIfChanged(file, bytes) {
@@ -58,9 +91,11 @@ function main() {
 
   // The content, packed for the game's file system; the loader fetches it
   // through the page's locateFile, so it carries the build's name too.
+  const staged = path.join(o.build, 'content-packed');
+  stageContent(o.content, staged);
   try {
-    execFileSync('python3', [packager, 'game.data', '--preload', `${o.content}@/content`, `${o.atlas}@/font-atlas.bin`,
-                             '--exclude', '*.md', '--js-output=game.data.js', '--no-node'],
+    execFileSync('python3', [packager, 'game.data', '--preload', `${staged}@/content`, `${o.atlas}@/font-atlas.bin`,
+                             '--js-output=game.data.js', '--no-node'],
                  { cwd: o.site, stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (e) {
     fail('packing the content failed: ' + String(e.stderr || e.message).trim());
