@@ -10,7 +10,9 @@
 // window.feast.view() (the foods on the table and where they are on the
 // page, the open request, the screens and buttons that are up, and every
 // thing on the screen as feast-sim --view lists it) and
-// window.feast.stats() (the frame costs and the start-up times).
+// window.feast.stats() (the frame costs and the start-up times) and
+// window.feast.audioState() (the browser's sound: "suspended" until the first
+// touch, then "running").
 #include <emscripten.h>
 
 #include <algorithm>
@@ -117,7 +119,7 @@ class WebGame {
 
 void ShowError(const std::string& text) {
   std::cerr << "feast: " << text << std::endl;
-  EM_ASM({ if (window.feastShowError) window.feastShowError(UTF8ToString($0)); }, text.c_str());
+  EM_ASM({ if (window['feastShowError']) window['feastShowError'](UTF8ToString($0)); }, text.c_str());
 }
 
 bool WebGame::Start() {
@@ -198,7 +200,7 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
         _finished = true;
         std::string report = _game->Report();
         std::cout << report << std::endl;
-        EM_ASM({ if (window.feastShowResult) window.feastShowResult(UTF8ToString($0)); }, report.c_str());
+        EM_ASM({ if (window['feastShowResult']) window['feastShowResult'](UTF8ToString($0)); }, report.c_str());
         break;
       }
       _game->Frame(_options.dt);
@@ -213,7 +215,7 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
     _drawn = true;
     Mark("feast-first-frame");
     // The page's loading cover goes now, in the paint that shows this frame.
-    EM_ASM({ if (window.feastStarted) window.feastStarted(); });
+    EM_ASM({ if (window['feastStarted']) window['feastStarted'](); });
   }
   // Interactive: a tap now would start the level (the start screen's button
   // is under the start point and takes it).
@@ -309,11 +311,15 @@ int main() {
   g_game = new WebGame();
   if (!g_game->Start()) return 1;
   EM_ASM({
-    // Copies of what the game shows; changing them changes nothing.
-    window.feast = Object.freeze({
-      view: function() { return JSON.parse(UTF8ToString(_feast_view())); },
-      stats: function() { return JSON.parse(UTF8ToString(_feast_stats())); },
-      savesPending: function() { return Module.feastSavesPending(); }
+    // Copies of what the game shows; changing them changes nothing. The
+    // names the page and the tests use are quoted: the minifier keeps them.
+    window['feast'] = Object.freeze({
+      'view': function() { return JSON.parse(UTF8ToString(_feast_view())); },
+      'stats': function() { return JSON.parse(UTF8ToString(_feast_stats())); },
+      'savesPending': function() { return Module['feastSavesPending'](); },
+      'audioState': function() {
+        return typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none';
+      }
     });
   });
   return 0;

@@ -77,10 +77,10 @@ async function playerRun(url) {
     await t.open(page, url);
     let v = await t.waitFor(page, 'the start screen', (w) => w.startScreenUp, 30000);
     check('a first run starts at level 1', v.scene === 1 && v.caption === 'Level 1', JSON.stringify(v));
-    const audioBefore = await page.evaluate(() => AL.currentCtx && AL.currentCtx.audioCtx.state);
+    const audioBefore = await page.evaluate(() => window.feast.audioState());
     await t.tapCanvas(page, v.startTap.canvas);
     await t.waitFor(page, 'the level to start', (w) => w.state === 'playing', 10000);
-    const audioAfter = await page.evaluate(() => AL.currentCtx && AL.currentCtx.audioCtx.state);
+    const audioAfter = await page.evaluate(() => window.feast.audioState());
     check('the sound starts with the first touch', audioBefore === 'suspended' && audioAfter === 'running',
           `before ${audioBefore}, after ${audioAfter}`);
 

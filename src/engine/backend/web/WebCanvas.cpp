@@ -70,7 +70,7 @@ std::string WebCanvas::graphicsName() const {
   char* name = reinterpret_cast<char*>(EM_ASM_INT({
     var gl = GL.currentContext.GLctx;
     var info = gl.getExtension('WEBGL_debug_renderer_info');
-    var text = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    var text = String(gl.getParameter(info ? info['UNMASKED_RENDERER_WEBGL'] : gl.RENDERER));
     var size = lengthBytesUTF8(text) + 1;
     var out = _malloc(size);
     stringToUTF8(text, out, size);

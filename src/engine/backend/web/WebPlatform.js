@@ -46,9 +46,10 @@ function feastDropDamagedEntries(folder, warn, done) {
       var at = cursor.result;
       if (!at) return;
       var entry = at.value;
-      var ok = entry && typeof entry === 'object' && entry.timestamp instanceof Date && !isNaN(entry.timestamp) &&
-               typeof entry.mode === 'number' &&
-               (FS.isDir(entry.mode) || (FS.isFile(entry.mode) && ArrayBuffer.isView(entry.contents)));
+      // The record's fields by their stored names (quoted: the minifier keeps them).
+      var ok = entry && typeof entry === 'object' && entry['timestamp'] instanceof Date && !isNaN(entry['timestamp']) &&
+               typeof entry['mode'] === 'number' &&
+               (FS.isDir(entry['mode']) || (FS.isFile(entry['mode']) && ArrayBuffer.isView(entry['contents'])));
       if (!ok) {
         warn('saved data in IndexedDB entry ' + at.key + ' is unreadable');
         at.delete();
