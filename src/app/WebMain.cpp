@@ -114,6 +114,9 @@ class WebGame {
   std::unique_ptr<app::App> _game;
   bool _drawn = false, _interactive = false, _finished = false;
   std::vector<float> _logicMs, _renderMs, _frameMs, _betweenMs;
+  // Each frame's logic, drawing and wait before it, until a tap would start
+  // the level: where the start-up's time goes.
+  nlohmann::json _startFrames = nlohmann::json::array();
   double _lastFrameAt = -1;
 };
 
@@ -219,9 +222,13 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
   }
   // Interactive: a tap now would start the level (the start screen's button
   // is under the start point and takes it).
-  if (!_interactive && StartTapWorks()) {
-    _interactive = true;
-    Mark("feast-interactive");
+  if (!_interactive) {
+    _startFrames.push_back({float(stepped - started), float(drawn - stepped), _betweenMs.empty() ? 0.0f : _betweenMs.back()});
+    if (StartTapWorks()) {
+      _interactive = true;
+      Mark("feast-interactive");
+      EM_ASM({ if (window['feastInteractive']) window['feastInteractive'](); });
+    }
   }
   if (!botRun() && _logicMs.size() < 1000000) {
     _logicMs.push_back(float(stepped - started));
@@ -283,6 +290,7 @@ std::string WebGame::Stats() {
                         {"renderMs", Summary(_renderMs)},
                         {"frameMs", Summary(_frameMs)},
                         {"betweenFramesMs", Summary(_betweenMs)},
+                        {"startFrames", _startFrames},
                         {"renderer", {{"samples", _renderer->samples()},
                                       {"graphics", _canvas->graphicsName()},
                                       {"width", _canvas->framebufferWidth()},

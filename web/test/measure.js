@@ -1,7 +1,8 @@
 // Measures the web game in headless chromium as an emulated phone (numbers
 // for the README, never a pass or fail): the time from navigation to the
 // first drawn frame and to the first interactive one (the start screen up,
-// taking taps), as medians of several loads; the frame cost over a level 1
+// taking taps), as medians of several loads, and where the frames before
+// the first tap spent their time; the frame cost over a level 1
 // played by touch; and a picture of the page mid-level.
 //   node web/test/measure.js [LOADS] [PICTURE.png]
 'use strict';
@@ -16,20 +17,30 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const base = `http://127.0.0.1:${server.address().port}/`;
   const browser = await t.launch();
   try {
-    const drawn = [], interactive = [];
+    const drawn = [], interactive = [], main = [], logic = [], render = [], waits = [];
     for (let i = 0; i < loads; ++i) {
       const context = await browser.newContext(t.phone);
       const page = await context.newPage();
       await t.open(page, base);
       await page.waitForFunction(() => performance.getEntriesByName('feast-interactive').length > 0, null, { timeout: 30000 });
-      const marks = await page.evaluate(() => ['feast-first-frame', 'feast-interactive'].map((n) => performance.getEntriesByName(n)[0].startTime));
+      const marks = await page.evaluate(() => ['feast-first-frame', 'feast-interactive', 'feast-main'].map((n) => performance.getEntriesByName(n)[0].startTime));
       drawn.push(marks[0]);
       interactive.push(marks[1]);
+      main.push(marks[2]);
+      // [logic, drawing, wait before the frame] of each frame until then.
+      const frames = await page.evaluate(() => window.feast.stats().startFrames);
+      const sum = (i) => frames.reduce((a, f) => a + f[i], 0);
+      logic.push(sum(0));
+      render.push(sum(1));
+      waits.push(sum(2));
       await context.close();
     }
     const ms = (xs) => `median ${median(xs).toFixed(0)} ms (${xs.map((x) => x.toFixed(0)).join(', ')})`;
     console.log(`navigation to the first drawn frame: ${ms(drawn)}`);
     console.log(`navigation to the first interactive frame: ${ms(interactive)}`);
+    console.log(`  of which: the game's code starts (downloaded, compiled) at ${median(main).toFixed(0)} ms; the frames until ` +
+                `the first tap: game logic ${median(logic).toFixed(0)} ms, issuing the drawing ${median(render).toFixed(0)} ms, ` +
+                `waiting for the browser between them ${median(waits).toFixed(0)} ms (medians)`);
 
     const context = await browser.newContext(t.phone);
     const page = await context.newPage();
