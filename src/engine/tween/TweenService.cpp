@@ -317,7 +317,8 @@ void TweenService::Update(float deltaTime) {
     // Most tweens are in the middle of a pass: step and set them here, the
     // same arithmetic as Advance without its turns.
     const float passTime = tween.passTime + deltaTime;
-    if (tween.started && tween.delayLeft <= 0 && passTime < tween.duration && !tween.Expired()) {
+    // (A tween starts only once its delay is over, and no delay is set after.)
+    if (tween.started && passTime < tween.duration && !tween.Expired()) {
       tween.passTime = passTime;
       Apply(tween, passTime / tween.duration);
     } else {

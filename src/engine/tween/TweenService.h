@@ -216,23 +216,24 @@ class TweenService {
     bool Expired() const { return hasLife && life.expired(); }
   };
 
-  // What a frame reads of a tween comes first in its slot: the setter and
-  // the two ends, then the variant's tag and the clock.
+  // What a frame reads of a tween comes first in its slot and fills its
+  // first two cache lines: the setter and the two ends, the variant's tag,
+  // then the clock of a tween in mid-pass. The rest is read at the turns.
   struct TweenClock {
     AnyChannel channel;
     SlotState state = SlotState::Free;
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
-    bool started = false;
-    bool hasFrom = false;
-    bool mortal = false;  // Tagged's hasLife, kept here for the frame's check
+    bool started = false;  // also: its delay is over
+    bool mortal = false;   // Tagged's hasLife, kept here for the frame's check
     uint32_t sequence = kNoSequence;
-    uint32_t generation = 0;
     float duration = 0;
-    float delayLeft = 0;
     float passTime = 0;  // time into the current pass
-    int loops = 1;
     int pass = 0;
+    bool hasFrom = false;
+    float delayLeft = 0;
+    uint32_t generation = 0;
+    int loops = 1;
   };
   struct alignas(64) Tween : TweenClock, Tagged {
     bool Expired() const { return mortal && life.expired(); }
