@@ -82,13 +82,17 @@ void GlProgram::Set(const char* name, const Mat4& m) {
   glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
 }
 
-void DrawBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t vertexSize, size_t count) {
+void UploadBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t vertexSize, size_t count) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * vertexSize), vertices, GL_STREAM_DRAW);
+}
+
+void DrawBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t vertexSize, size_t count) {
+  UploadBlendedTriangles(vao, vbo, vertices, vertexSize, count);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
   glBindVertexArray(0);
 }

@@ -41,5 +41,8 @@ class GlProgram {
 // Blends a stream of triangles, uploaded this frame, over what is drawn:
 // the HUD and the particles both draw this way.
 void DrawBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t vertexSize, size_t count);
+// The same without the draw, for a stream drawn in parts: it leaves the
+// blending set and the vertex array bound.
+void UploadBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t vertexSize, size_t count);
 
 }  // namespace engine

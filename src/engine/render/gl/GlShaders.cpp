@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include <string>
+
 namespace engine::shaders {
 
 const char* const kSceneVertex = R"(#version 300 es
@@ -175,7 +177,7 @@ void main() {
 }
 )";
 
-const char* const kHudFragment = R"(#version 300 es
+const char* const kHudFragmentBody = R"(
 precision highp float;
 in vec2 vLocal;
 in vec4 vColor;
@@ -291,22 +293,33 @@ float Coverage(float d) {  // d in pixels; one pixel of soft edge at any zoom
 }
 
 void main() {
-  int shape = int(vParams.x + 0.5);
   vec4 color = vColor;
-  if (shape == 100) {  // a distance-field glyph
-    float d = texture(uAtlas, vLocal).r;
-    float edge = 0.5 - vParams.y;
-    float w = max(fwidth(d) * 0.75, 1e-4) * (1.0 + vParams.z);
-    color.a *= smoothstep(edge - w, edge + w, d);
-    if (color.a < 0.003) discard;
-    fragColor = color;
-    return;
-  }
+#if defined(HUD_GLYPHS)
+  // A distance-field glyph.
+  float d = texture(uAtlas, vLocal).r;
+  float edge = 0.5 - vParams.y;
+  float w = max(fwidth(d) * 0.75, 1e-4) * (1.0 + vParams.z);
+  color.a *= smoothstep(edge - w, edge + w, d);
+  if (color.a < 0.003) discard;
+  fragColor = color;
+#else
+  int shape = int(vParams.x + 0.5);
   vec2 p = vLocal;
   vec2 h = max(vHalf, vec2(1e-3));
   float s = min(h.x, h.y);
-  vec2 q = p / s;  // square units for the pictures
   float d;           // signed distance in pixels
+#if defined(HUD_PLAIN)
+  // Rounded rectangles, pills and circles: most of the layer's pixels.
+  if (shape == 1) {
+    d = (length(p / h) - 1.0) * s;
+  } else if (shape == 6) {
+    d = Box(p, h, s);
+  } else {
+    d = Box(p, h, vParams.y);
+    if (shape == 11) color.rgb *= mix(1.0, vParams.w, clamp(p.y / h.y * 0.5 + 0.5, 0.0, 1.0));
+  }
+#else
+  vec2 q = p / s;  // square units for the pictures
   if (shape == 1) {
     d = (length(p / h) - 1.0) * s;
   } else if (shape == 2) {
@@ -380,6 +393,7 @@ void main() {
     d = Box(p, h, vParams.y);
     if (shape == 11) color.rgb *= mix(1.0, vParams.w, clamp(p.y / h.y * 0.5 + 0.5, 0.0, 1.0));
   }
+#endif
   float cover = Coverage(d);
   // Filled from the left up to the fill amount.
   float fill = clamp(vParams.z, 0.0, 1.0);
@@ -387,7 +401,24 @@ void main() {
   color.a *= cover;
   if (color.a < 0.003) discard;
   fragColor = color;
+#endif
 }
 )";
+
+std::string HudFragment(HudCut cut) {
+  const char* define = cut == HudCut::kGlyphs ? "#define HUD_GLYPHS\n" : cut == HudCut::kPlain ? "#define HUD_PLAIN\n" : "";
+  return std::string("#version 300 es\n") + define + kHudFragmentBody;
+}
+
+HudCut HudCutOf(int shape) {
+  switch (shape) {
+    case kHudGlyph: return HudCut::kGlyphs;
+    case kHudRect:
+    case kHudCircle:
+    case kHudBar:
+    case kHudGradient: return HudCut::kPlain;
+    default: return HudCut::kPictures;
+  }
+}
 
 }  // namespace engine::shaders

@@ -1,5 +1,6 @@
 // The renderer's GLSL ES 3.00 programs (the same sources run on WebGL2).
 #pragma once
+#include <string>
 
 namespace engine::shaders {
 
@@ -17,9 +18,9 @@ extern const char* const kShadowFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 // The on-screen layer: shapes with rounded corners, the built-in sprites
-// and distance-field text, all in one batch.
+// and distance-field text, all in one vertex stream.
 extern const char* const kHudVertex;
-extern const char* const kHudFragment;
+extern const char* const kHudFragmentBody;  // without its #version line
 
 // Shape numbers of the HUD batch (the vertex's params.x).
 enum HudShape {
@@ -42,6 +43,14 @@ enum HudShape {
   kHudDrop = 16,
   kHudGlyph = 100,
 };
+
+// A software GL runs every branch of a shader for every pixel, so the HUD's
+// fragment shader is cut three ways from its one source: distance-field
+// letters, the plain shapes (most of the layer's pixels) and the pictures.
+enum class HudCut { kGlyphs, kPlain, kPictures };
+constexpr int kHudCuts = 3;
+std::string HudFragment(HudCut cut);
+HudCut HudCutOf(int shape);  // the cut that draws a shape number
 
 // Particle sprite numbers (the vertex's kind).
 enum ParticleSprite { kSpriteBlob = 0, kSpriteDrop = 1, kSpritePuff = 2, kSpriteHeart = 3, kSpriteSparkle = 4 };

@@ -122,8 +122,11 @@ Color AvatarColor(const std::string& sprite) {
 
 std::unique_ptr<HudPainter> HudPainter::Create(std::string& error) {
   std::unique_ptr<HudPainter> p(new HudPainter());
-  p->_program = GlProgram::Build("hud", kHudVertex, kHudFragment, error);
-  if (!p->_program) return nullptr;
+  const char* names[kHudCuts] = {"hud letters", "hud shapes", "hud pictures"};
+  for (int cut = 0; cut < kHudCuts; ++cut) {
+    p->_programs[cut] = GlProgram::Build(names[cut], kHudVertex, HudFragment(HudCut(cut)).c_str(), error);
+    if (!p->_programs[cut]) return nullptr;
+  }
   glGenVertexArrays(1, &p->_vao);
   glBindVertexArray(p->_vao);
   glGenBuffers(1, &p->_vbo);
@@ -366,13 +369,28 @@ void HudPainter::Draw(World& world) {
   if (world.Service<AdsKit>().interstitialShowing()) AddAdvert(world.Service<AdsKit>());
   if (_vertices.empty()) return;
 
-  _program->Use();
-  _program->Set("uScreen", kScreen);
-  _program->Set("uAtlas", 0);
+  for (auto& program : _programs) {
+    program->Use();
+    program->Set("uScreen", kScreen);
+    program->Set("uAtlas", 0);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, _atlasTexture);
   glDisable(GL_DEPTH_TEST);
-  DrawBlendedTriangles(_vao, _vbo, _vertices.data(), sizeof(Vertex), _vertices.size());
+  // One upload; one draw for each run of elements that share a cut of the
+  // shader, in the order they were laid out.
+  _runs.clear();
+  for (size_t i = 0; i < _vertices.size(); ++i) {
+    HudCut cut = HudCutOf(int(_vertices[i].params.x + 0.5f));
+    if (_runs.empty() || _runs.back().cut != cut) _runs.push_back({cut, i, 0});
+    ++_runs.back().count;
+  }
+  UploadBlendedTriangles(_vao, _vbo, _vertices.data(), sizeof(Vertex), _vertices.size());
+  for (const Run& run : _runs) {
+    _programs[int(run.cut)]->Use();
+    glDrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
+  }
+  glBindVertexArray(0);
 }
 
 }  // namespace engine

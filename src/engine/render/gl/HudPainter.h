@@ -1,7 +1,7 @@
 // The on-screen layer over the 3D picture: every active screen-space canvas
 // by sorting order (then scene order), each element's Image, Text and
 // particle effect in hierarchy order, and the adverts overlay over
-// everything. The whole layer goes to the GPU as one batch.
+// everything. The whole layer goes to the GPU as one vertex stream.
 //
 // A particle effect on a canvas keeps the world units it is designed in:
 // one unit is kPixelsPerUnit pixels of the 540x960 screen.
@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlShaders.h"
 
 namespace engine {
 
@@ -76,7 +77,12 @@ class HudPainter {
   void AddTextAt(std::string_view text, const TextSettings& settings, const Frame& frame, float shadowScale);
   void AddAdvert(const AdsKit& ads);
 
-  std::unique_ptr<GlProgram> _program;
+  std::unique_ptr<GlProgram> _programs[shaders::kHudCuts];
+  struct Run {
+    shaders::HudCut cut;
+    size_t first, count;  // vertices
+  };
+  std::vector<Run> _runs;
   unsigned _vao = 0, _vbo = 0, _atlasTexture = 0;
   std::shared_ptr<const FontAtlas> _atlas;
   std::vector<Vertex> _vertices;
