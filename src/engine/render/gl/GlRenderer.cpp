@@ -36,6 +36,17 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   r->_samples = std::clamp(samples, 0, int(maxSamples));
+  // Without samples the offscreen picture would only be copied into the
+  // window, a copy that costs a software GL a tenth of its frame; so when
+  // the window has a depth buffer as fine as the offscreen one, the picture
+  // is drawn straight into it.
+  if (r->_samples == 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    glGetError();  // a context whose window has no depth buffer may call the question an error
+    r->_direct = depthBits >= 24;
+  }
   return r;
 }
 
@@ -110,6 +121,23 @@ void GlRenderer::Render(World& world, const GameWindow& window) {
     glClear(GL_COLOR_BUFFER_BIT);
   }
   if (area.width <= 0 || area.height <= 0) return;  // a minimised window
+
+  if (_direct) {
+    // Straight into the window at the area's place (GL counts rows from the bottom).
+    _width = area.width;
+    _height = area.height;
+    _windowX = area.x;
+    _windowY = framebufferHeight - (area.y + area.height);
+    glViewport(_windowX, _windowY, _width, _height);
+    if (bars) {
+      glScissor(_windowX, _windowY, _width, _height);
+      glEnable(GL_SCISSOR_TEST);
+    }
+    _scene->Draw(world, _width, _height);
+    _hud->Draw(world);
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
   std::string error;
   if (!ResizeTargets(area.width, area.height, error)) {
     if (!_reportedTargets) Log::Error("the picture cannot be drawn: " + error);
@@ -142,9 +170,10 @@ std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) const {
   height = _height;
   std::vector<uint8_t> rgba(size_t(_width) * size_t(_height) * 4);
   if (rgba.empty()) return rgba;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _pictureFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _direct ? 0 : _pictureFbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  const int x = _direct ? _windowX : 0, y = _direct ? _windowY : 0;
+  glReadPixels(x, y, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   // GL's first row is the bottom one.
   size_t row = size_t(_width) * 4;

@@ -6,6 +6,8 @@
 // The picture is drawn at the size of the game area into an offscreen,
 // multisampled framebuffer, then copied into the window's framebuffer at
 // the area's place; the rest of the window is cleared to the bar colour.
+// Without samples (a software GL) it is drawn straight into the window at
+// that place when the window has a depth buffer.
 // Every window (the desktop's, the page's canvas) is drawn into the same
 // way, through the window interface they share.
 #pragma once
@@ -61,6 +63,8 @@ class GlRenderer {
   std::unique_ptr<ScenePainter> _scene;
   std::unique_ptr<HudPainter> _hud;
   int _samples = 4;
+  bool _direct = false;  // drawn straight into the window, without the offscreen picture
+  int _windowX = 0, _windowY = 0;  // where the picture went in the window, GL's rows from the bottom
   int _width = 0, _height = 0;
   bool _reportedTargets = false;
   unsigned _drawFbo = 0, _drawColor = 0, _drawDepth = 0;  // drawn into, with samples

@@ -562,11 +562,17 @@ void ScenePainter::Draw(World& world, int width, int height) {
       glm::ortho(-_shadowReach, _shadowReach, -_shadowReach, _shadowReach, 0.0f, 2 * _shadowReach + 4) * lightView;
   Vec3 cameraPosition = camera->transform().position();
 
-  GLint target = 0;
+  // The picture's framebuffer, viewport and scissor come back after the
+  // shadow map, which is drawn whole.
+  GLint target = 0, viewport[4] = {0, 0, width, height};
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
   DrawShadowMap(lightViewProjection);
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-  glViewport(0, 0, width, height);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
 
   Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
   DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());

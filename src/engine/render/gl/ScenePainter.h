@@ -37,8 +37,9 @@ class ScenePainter {
   static std::unique_ptr<ScenePainter> Create(std::string& error);
   ~ScenePainter();
 
-  // Draws into the bound framebuffer, whose viewport is set by the caller
-  // (width x height pixels). Without a camera only the background is drawn.
+  // Draws into the bound framebuffer, whose viewport (width x height
+  // pixels) and scissor are set by the caller. Without a camera only the
+  // background is drawn.
   void Draw(World& world, int width, int height);
 
  private:
