@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>  // tweeny's headers use uint32_t without including it
 #include <cstdio>
 #include <iostream>
+#include <tweeny/easing.h>
 
 namespace engine {
 
@@ -12,6 +14,12 @@ namespace {
 // Initial room in each sequence slot, so that reserved sequences of a few
 // steps allocate nothing when they are built.
 constexpr size_t kStepsPerSequence = 8;
+
+// The game's usual curve without a call, the same arithmetic as EaseValue's.
+inline float Eased(Ease ease, float t) {
+  if (ease == Ease::OutQuad && t > 0.0f && t < 1.0f) return tweeny::easing::quadraticOut.run(t, 0.0f, 1.0f);
+  return EaseValue(ease, t);
+}
 
 template <typename T>
 T Interpolate(const T& start, const T& end, float t) {
@@ -384,10 +392,11 @@ TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
   return {tween.state != SlotState::Live, 0};  // its setter may have killed it
 }
 
-inline void TweenService::Apply(Tween& tween, float progress) {
+// Inlined into the frame's walk, which calls it for nearly every running tween.
+[[gnu::always_inline]] inline void TweenService::Apply(Tween& tween, float progress) {
   // A yoyo's odd passes play the forward pass backwards in time.
   if (tween.loopType == LoopType::Yoyo && tween.pass % 2 == 1) progress = 1 - progress;
-  const float eased = EaseValue(tween.ease, progress);
+  const float eased = Eased(tween.ease, progress);
   std::visit([eased](auto& channel) { channel.set(Interpolate(channel.start, channel.end, eased)); }, tween.channel);
 }
 
