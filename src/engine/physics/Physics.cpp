@@ -195,15 +195,6 @@ struct Physics::SolverBody {
   glm::mat3 invInertia{0.0f};
 };
 
-struct Physics::SolverContact {
-  int a = 0, b = 0;          // the bodies whose speeds are read
-  int pushA = 1, pushB = 1;  // the bodies pushed: the same ones when they move, else the unread record
-  int rolling = -1;          // its record of rolling resistance, if a ball is in it
-  Vec3 ra{0}, rb{0}, n{0}, t1{0}, t2{0};
-  float normalMass = 0, tangentMass1 = 0, tangentMass2 = 0, target = 0, friction = 0;
-  float jn = 0, jt1 = 0, jt2 = 0;
-};
-
 struct Physics::RollingPart {
   float lever = 0;
   glm::mat3 mass{0.0f};
@@ -482,11 +473,14 @@ void Physics::FindPairs() {
   // Last step's contacts stay for the warm start, found by their pair.
   std::swap(_contacts, _lastContacts);
   _contacts.clear();
-  _lastPairs.Clear(_lastContacts.size());
+  _lastPairs.Clear(_lastPairCount);
+  _lastPairCount = 0;
   for (size_t i = 0; i < _lastContacts.size(); ++i) {
     const Contact& c = _lastContacts[i];
-    if (i == 0 || c.idA != _lastContacts[i - 1].idA || c.idB != _lastContacts[i - 1].idB)
+    if (i == 0 || c.idA != _lastContacts[i - 1].idA || c.idB != _lastContacts[i - 1].idB) {
       _lastPairs.Put(PairKey(c.idA, c.idB), int(i));
+      ++_lastPairCount;
+    }
   }
   std::swap(_manifolds, _manifoldsBefore);
   std::swap(_manifoldIndex, _manifoldIndexBefore);
@@ -649,10 +643,11 @@ void Physics::SolveContacts(float dt) {
     for (size_t i = size_t(first); i < _lastContacts.size(); ++i) {
       const Contact& last = _lastContacts[i];
       if (last.idA != c.idA || last.idB != c.idB) break;
-      float d = glm::length(last.point - c.point);
+      float d = last.point == c.point ? 0.0f : glm::length(last.point - c.point);
       if (d < bestDistance && glm::dot(last.n, c.n) > 0.95f) {
         bestDistance = d;
         best = &last;
+        if (d == 0) break;  // none nearer
       }
     }
     if (!best) continue;
@@ -684,8 +679,48 @@ void Physics::SolveContacts(float dt) {
   }
 }
 
-// The sequential impulses over the contacts of moving bodies, on packed
-// copies of the bodies' speeds and the contacts' levers.
+// The sequential impulses over the contacts of moving bodies. Each pass
+// takes the contacts in the order they were found, but two contacts that
+// share no moving body do not affect each other, so they are worked out
+// side by side, four at a time, each in its own lane with the same steps
+// as one alone: every body still sees its contacts in the same order, and
+// the result is the same to the last bit.
+namespace lanes {
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+inline Lanes Splat(float x) { return Lanes{x, x, x, x}; }
+inline Lanes Select(LaneMask m, Lanes yes, Lanes no) { return Lanes(((LaneMask)yes & m) | ((LaneMask)no & ~m)); }
+inline Lanes Only(LaneMask m, Lanes x) { return Lanes((LaneMask)x & m); }
+struct LaneVec {
+  Lanes x, y, z;
+};
+// The same steps as glm's: v + cross(w, r).
+inline LaneVec VelocityAt(const LaneVec& v, const LaneVec& w, const LaneVec& r) {
+  return {v.x + (w.y * r.z - r.y * w.z), v.y + (w.z * r.x - r.z * w.x), v.z + (w.x * r.y - r.x * w.y)};
+}
+inline Lanes Dot(const LaneVec& a, const LaneVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline LaneVec Cross(const LaneVec& a, const LaneVec& b) {
+  return {a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
+}
+// A matrix (glm's columns) times a vector, in glm's order.
+inline LaneVec Times(const Lanes* m, const LaneVec& c) {
+  return {m[0] * c.x + m[3] * c.y + m[6] * c.z, m[1] * c.x + m[4] * c.y + m[7] * c.z, m[2] * c.x + m[5] * c.y + m[8] * c.z};
+}
+}  // namespace lanes
+using namespace lanes;
+
+struct Physics::ContactBatch {
+  int a[4], b[4];          // the bodies whose speeds are read (the fixed world in empty lanes)
+  int pushA[4], pushB[4];  // the bodies pushed: the same ones when they move, else the unread record
+  int contact[4];          // the contact in each lane, -1 for none
+  int rolling[4];          // its record of rolling resistance, if a ball is in it
+  int lanes;               // lanes taken
+  LaneMask movesA, movesB;
+  LaneVec ra, rb, n, t1, t2;
+  Lanes normalMass, tangentMass1, tangentMass2, target, friction, jn, jt1, jt2, massA, massB;
+  Lanes inertiaA[9], inertiaB[9];
+};
+
 void Physics::SolveVelocities() {
   _solverBodies.assign(_states.size() + kFirstBody, SolverBody{});
   for (size_t i = 0; i < _states.size(); ++i) {
@@ -696,76 +731,141 @@ void Physics::SolveVelocities() {
     body.invMass = s.invMass;
     body.invInertia = s.invInertia;
   }
-  _solverContacts.clear();
-  _rolling.clear();
   auto read = [](int i) { return i >= 0 ? i + kFirstBody : kFixedWorld; };
   auto pushed = [&](int i) { return i >= 0 && _states[size_t(i)].dynamic ? i + kFirstBody : kUnread; };
-  for (const Contact& c : _contacts) {
+  // Each contact goes into the first batch with a free lane after the last
+  // batch of any contact before it on one of its moving bodies.
+  _batches.clear();
+  _rolling.clear();
+  _bodyBatch.assign(_solverBodies.size(), -1);
+  _nextOpen.clear();  // batches that are full point on towards one with a free lane
+  auto open = [&](int k) {
+    int root = k;
+    while (root < int(_nextOpen.size()) && _nextOpen[size_t(root)] != root) root = _nextOpen[size_t(root)];
+    while (k != root) k = std::exchange(_nextOpen[size_t(k)], root);
+    return root;
+  };
+  for (size_t index = 0; index < _contacts.size(); ++index) {
+    const Contact& c = _contacts[index];
     if (c.frozen) continue;
-    SolverContact s;
-    s.a = read(c.a);
-    s.b = read(c.b);
-    s.pushA = pushed(c.a);
-    s.pushB = pushed(c.b);
-    s.ra = c.ra;
-    s.rb = c.rb;
-    s.n = c.n;
-    s.t1 = c.t1;
-    s.t2 = c.t2;
-    s.normalMass = c.normalMass;
-    s.tangentMass1 = c.tangentMass1;
-    s.tangentMass2 = c.tangentMass2;
-    s.target = c.target;
-    s.friction = c.friction;
-    s.jn = c.jn;
-    s.jt1 = c.jt1;
-    s.jt2 = c.jt2;
+    int pa = pushed(c.a), pb = pushed(c.b);
+    int after = std::max(pa != kUnread ? _bodyBatch[size_t(pa)] : -1, pb != kUnread ? _bodyBatch[size_t(pb)] : -1);
+    int k = open(after + 1);
+    if (k == int(_batches.size())) {
+      ContactBatch& fresh = _batches.emplace_back();
+      std::memset(&fresh, 0, sizeof fresh);
+      for (int lane = 0; lane < 4; ++lane) {
+        fresh.a[lane] = fresh.b[lane] = kFixedWorld;
+        fresh.pushA[lane] = fresh.pushB[lane] = kUnread;
+        fresh.contact[lane] = fresh.rolling[lane] = -1;
+      }
+      _nextOpen.push_back(k);
+    }
+    if (pa != kUnread) _bodyBatch[size_t(pa)] = k;
+    if (pb != kUnread) _bodyBatch[size_t(pb)] = k;
+    ContactBatch& batch = _batches[size_t(k)];
+    int lane = batch.lanes++;
+    if (batch.lanes == 4) _nextOpen[size_t(k)] = k + 1;
+    batch.contact[lane] = int(index);
+    batch.a[lane] = read(c.a);
+    batch.b[lane] = read(c.b);
+    batch.pushA[lane] = pa;
+    batch.pushB[lane] = pb;
+    batch.movesA[lane] = pa != kUnread ? -1 : 0;
+    batch.movesB[lane] = pb != kUnread ? -1 : 0;
+    for (auto [to, from] : {std::pair{&batch.ra, c.ra}, {&batch.rb, c.rb}, {&batch.n, c.n}, {&batch.t1, c.t1}, {&batch.t2, c.t2}}) {
+      to->x[lane] = from.x;
+      to->y[lane] = from.y;
+      to->z[lane] = from.z;
+    }
+    batch.normalMass[lane] = c.normalMass;
+    batch.tangentMass1[lane] = c.tangentMass1;
+    batch.tangentMass2[lane] = c.tangentMass2;
+    batch.target[lane] = c.target;
+    batch.friction[lane] = c.friction;
+    batch.jn[lane] = c.jn;
+    batch.jt1[lane] = c.jt1;
+    batch.jt2[lane] = c.jt2;
+    const SolverBody& bodyA = _solverBodies[size_t(pa)];
+    const SolverBody& bodyB = _solverBodies[size_t(pb)];
+    batch.massA[lane] = bodyA.invMass;
+    batch.massB[lane] = bodyB.invMass;
+    for (int e = 0; e < 9; ++e) {
+      batch.inertiaA[e][lane] = bodyA.invInertia[e / 3][e % 3];
+      batch.inertiaB[e][lane] = bodyB.invInertia[e / 3][e % 3];
+    }
     if (c.rolling > 0) {
-      s.rolling = int(_rolling.size());
+      batch.rolling[lane] = int(_rolling.size());
       _rolling.push_back({c.rolling, c.rollingMass, c.jr});
     }
-    _solverContacts.push_back(s);
   }
   SolverBody* bodies = _solverBodies.data();
+  auto load = [&](const int* index, LaneVec& v, LaneVec& w) {
+    const SolverBody &b0 = bodies[index[0]], &b1 = bodies[index[1]], &b2 = bodies[index[2]], &b3 = bodies[index[3]];
+    v = {Lanes{b0.v.x, b1.v.x, b2.v.x, b3.v.x}, Lanes{b0.v.y, b1.v.y, b2.v.y, b3.v.y},
+         Lanes{b0.v.z, b1.v.z, b2.v.z, b3.v.z}};
+    w = {Lanes{b0.w.x, b1.w.x, b2.w.x, b3.w.x}, Lanes{b0.w.y, b1.w.y, b2.w.y, b3.w.y},
+         Lanes{b0.w.z, b1.w.z, b2.w.z, b3.w.z}};
+  };
+  auto store = [&](const int* index, const LaneVec& v, const LaneVec& w) {
+    for (int lane = 0; lane < 4; ++lane) {
+      SolverBody& b = bodies[index[lane]];
+      b.v = Vec3(v.x[lane], v.y[lane], v.z[lane]);
+      b.w = Vec3(w.x[lane], w.y[lane], w.z[lane]);
+    }
+  };
+  // Takes a change away from the speeds of the bodies that move; the
+  // others lose a plain zero, which leaves every value as it was.
+  auto lose = [](LaneMask moves, LaneVec& v, LaneVec& w, const LaneVec& change, const LaneVec& spin) {
+    v = {v.x - Only(moves, change.x), v.y - Only(moves, change.y), v.z - Only(moves, change.z)};
+    w = {w.x - Only(moves, spin.x), w.y - Only(moves, spin.y), w.z - Only(moves, spin.z)};
+  };
+  const Lanes zero = Splat(0);
   for (int it = 0; it < kVelocityIterations; ++it) {
-    for (SolverContact& c : _solverContacts) {
-      const SolverBody& a = bodies[c.a];
-      const SolverBody& b = bodies[c.b];
-      SolverBody& pushA = bodies[c.pushA];
-      SolverBody& pushB = bodies[c.pushB];
-      Vec3 dv = (b.v + glm::cross(b.w, c.rb)) - (a.v + glm::cross(a.w, c.ra));
+    for (ContactBatch& c : _batches) {
+      LaneVec av, aw, bv, bw;
+      load(c.a, av, aw);
+      load(c.b, bv, bw);
+      auto relative = [&] {
+        LaneVec vb = VelocityAt(bv, bw, c.rb), va = VelocityAt(av, aw, c.ra);
+        return LaneVec{vb.x - va.x, vb.y - va.y, vb.z - va.z};
+      };
+      auto apply = [&](const LaneVec& p) {
+        LaneVec da{p.x * c.massA, p.y * c.massA, p.z * c.massA}, db{p.x * c.massB, p.y * c.massB, p.z * c.massB};
+        LaneVec sa = Times(c.inertiaA, Cross(c.ra, p)), sb = Times(c.inertiaB, Cross(c.rb, p));
+        lose(c.movesA, av, aw, da, sa);
+        lose(c.movesB, bv, bw, {-db.x, -db.y, -db.z}, {-sb.x, -sb.y, -sb.z});
+      };
       // Friction, bounded by the normal push of the last pass.
-      float limit = c.friction * c.jn;
-      float l1 = -c.tangentMass1 * glm::dot(dv, c.t1);
-      float n1 = std::clamp(c.jt1 + l1, -limit, limit);
-      l1 = n1 - c.jt1;
+      LaneVec dv = relative();
+      Lanes limit = c.friction * c.jn, low = -limit;
+      Lanes n1 = c.jt1 + -c.tangentMass1 * Dot(dv, c.t1);
+      n1 = Select(n1 < low, low, Select(limit < n1, limit, n1));
+      Lanes l1 = n1 - c.jt1;
       c.jt1 = n1;
-      float l2 = -c.tangentMass2 * glm::dot(dv, c.t2);
-      float n2 = std::clamp(c.jt2 + l2, -limit, limit);
-      l2 = n2 - c.jt2;
+      Lanes n2 = c.jt2 + -c.tangentMass2 * Dot(dv, c.t2);
+      n2 = Select(n2 < low, low, Select(limit < n2, limit, n2));
+      Lanes l2 = n2 - c.jt2;
       c.jt2 = n2;
-      Vec3 pt = c.t1 * l1 + c.t2 * l2;
-      pushA.v -= pt * pushA.invMass;
-      pushA.w -= pushA.invInertia * glm::cross(c.ra, pt);
-      pushB.v += pt * pushB.invMass;
-      pushB.w += pushB.invInertia * glm::cross(c.rb, pt);
+      apply({c.t1.x * l1 + c.t2.x * l2, c.t1.y * l1 + c.t2.y * l2, c.t1.z * l1 + c.t2.z * l2});
       // The normal push: never pulls.
-      dv = (b.v + glm::cross(b.w, c.rb)) - (a.v + glm::cross(a.w, c.ra));
-      float ln = -c.normalMass * (glm::dot(dv, c.n) - c.target);
-      float nn = std::max(c.jn + ln, 0.0f);
-      ln = nn - c.jn;
+      dv = relative();
+      Lanes nn = c.jn + -c.normalMass * (Dot(dv, c.n) - c.target);
+      nn = Select(nn < zero, zero, nn);
+      Lanes ln = nn - c.jn;
       c.jn = nn;
-      Vec3 pn = c.n * ln;
-      pushA.v -= pn * pushA.invMass;
-      pushA.w -= pushA.invInertia * glm::cross(c.ra, pn);
-      pushB.v += pn * pushB.invMass;
-      pushB.w += pushB.invInertia * glm::cross(c.rb, pn);
+      apply({c.n.x * ln, c.n.y * ln, c.n.z * ln});
+      store(c.pushA, av, aw);
+      store(c.pushB, bv, bw);
       // A ball's rolling and spinning, bounded by how hard it presses now.
-      if (c.rolling >= 0) {
-        RollingPart& r = _rolling[size_t(c.rolling)];
-        Vec3 turn = b.w - a.w;
+      for (int lane = 0; lane < 4; ++lane) {
+        if (c.rolling[lane] < 0) continue;
+        RollingPart& r = _rolling[size_t(c.rolling[lane])];
+        SolverBody& pushA = bodies[c.pushA[lane]];
+        SolverBody& pushB = bodies[c.pushB[lane]];
+        Vec3 turn = bodies[c.b[lane]].w - bodies[c.a[lane]].w;
         Vec3 total = r.jr - r.mass * turn;
-        float limit = r.lever * c.jn, length = glm::length(total);
+        float limit = r.lever * c.jn[lane], length = glm::length(total);
         if (length > limit) total *= limit / length;
         Vec3 lr = total - r.jr;
         r.jr = total;
@@ -780,14 +880,14 @@ void Physics::SolveVelocities() {
     s.v = _solverBodies[i + kFirstBody].v;
     s.w = _solverBodies[i + kFirstBody].w;
   }
-  size_t k = 0;
-  for (Contact& c : _contacts) {
-    if (c.frozen) continue;
-    const SolverContact& s = _solverContacts[k++];
-    c.jn = s.jn;
-    c.jt1 = s.jt1;
-    c.jt2 = s.jt2;
-  }
+  for (const ContactBatch& batch : _batches)
+    for (int lane = 0; lane < 4; ++lane) {
+      if (batch.contact[lane] < 0) continue;
+      Contact& c = _contacts[size_t(batch.contact[lane])];
+      c.jn = batch.jn[lane];
+      c.jt1 = batch.jt1[lane];
+      c.jt2 = batch.jt2[lane];
+    }
 }
 
 void Physics::IntegratePoses(float dt) {

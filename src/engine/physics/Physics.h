@@ -95,7 +95,7 @@ class Physics {
   struct ShapeEntry;
   struct Contact;
   struct SolverBody;
-  struct SolverContact;
+  struct ContactBatch;
   struct RollingPart;
   struct CachedManifold;
   // Pairs of colliders (their instance numbers) to the index of a record.
@@ -151,8 +151,10 @@ class Physics {
   // after another), and where each pair's begin.
   std::vector<Contact> _contacts, _lastContacts;
   PairIndex _lastPairs;
+  size_t _lastPairCount = 0;
   std::vector<SolverBody> _solverBodies;
-  std::vector<SolverContact> _solverContacts;
+  std::vector<ContactBatch> _batches;
+  std::vector<int> _bodyBatch, _nextOpen;
   std::vector<RollingPart> _rolling;
   std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
   bool _linksStale = true;
