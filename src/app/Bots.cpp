@@ -64,7 +64,7 @@ class FeedingBot : public StartingBot {
   // A moment that will not come back: act without the usual pause.
   virtual bool Hurry() const { return false; }
   bool Decide(World& world, Vec2& press) override {
-    ScreenView v = ScreenView::Look(world);
+    ScreenView v = ScreenView::Look(world, false);
     if (TapStart(world, v, press)) return true;
     if (v.startScreenUp || v.resultScreenUp) return false;
     double now = _now = world.time();
@@ -129,7 +129,7 @@ class GoodBot : public FeedingBot {
 class WrongBot : public FeedingBot {
  protected:
   bool Decide(World& world, Vec2& press) override {
-    ScreenView v = ScreenView::Look(world);
+    ScreenView v = ScreenView::Look(world, false);
     if (v.judgedCards > _judgedCards) _judgedAt = world.time();
     _judgedCards = v.judgedCards;
     if (!v.request.empty()) _lastRequest = v.request;
@@ -202,7 +202,7 @@ class WrongBot : public FeedingBot {
 
 class IdleBot : public StartingBot {
  protected:
-  bool Decide(World& world, Vec2& press) override { return TapStart(world, ScreenView::Look(world), press); }
+  bool Decide(World& world, Vec2& press) override { return TapStart(world, ScreenView::Look(world, false), press); }
 };
 
 // Taps at random moments and places, with its own generator so that the

@@ -90,12 +90,14 @@ void AddDrawn(const engine::CameraProjector& cam, const engine::GameObject& go, 
   }
 }
 
-// A thing of the 3D scene pressed at a world point; false when that point
-// is not on screen.
-bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go, const Vec3& pressAt, Seen& seen) {
+// A thing of the 3D scene pressed at a world point, with the rectangle it
+// is drawn in when asked for; false when that point is not on screen.
+bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go, const Vec3& pressAt, Seen& seen,
+                bool withRect = true) {
   Vec3 s = cam.ToScreen(pressAt);
   if (!OnScreen(s)) return false;
   seen.at = Vec2(s);
+  if (!withRect) return true;
   ScreenBox box;
   AddDrawn(cam, go, box);
   if (!box.Into(seen)) seen.min = seen.max = seen.at;
@@ -215,7 +217,7 @@ std::vector<Seen> ScreenView::ChatCards(World& world) {
   return cards;
 }
 
-ScreenView ScreenView::Look(World& world) {
+ScreenView ScreenView::Look(World& world, bool things) {
   ScreenView v;
   game::GameManager* gm = game::GameManager::Instance.Get();
   game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
@@ -254,11 +256,12 @@ ScreenView ScreenView::Look(World& world) {
       auto* collider = f->GetComponent<engine::Collider>();
       if (!collider) continue;
       Seen seen;
-      if (!SceneThing(cam, f->gameObject(), collider->WorldCenter(), seen)) continue;
+      if (!SceneThing(cam, f->gameObject(), collider->WorldCenter(), seen, things)) continue;
       seen.name = f->name;
       seen.id = f->GetInstanceID();
       seen.liked = f->happyFood;
       if (auto* shelved = f->GetComponent<game::ShelvedFood>(); shelved && !shelved->IsDestroying()) {
+        if (!things) continue;
         seen.kind = Seen::Kind::Shelf;
         seen.spoiled = Hazy(f->gameObject());
         seen.liked = false;  // what the streamer likes shows only at the meal
@@ -266,38 +269,40 @@ ScreenView ScreenView::Look(World& world) {
         continue;
       }
       v.foods.push_back({seen.name, seen.at, seen.id, seen.liked});
-      v.things.push_back(seen);
+      if (things) v.things.push_back(seen);
     }
-    // The pieces a cut food falls into, named after it ("Carrot_1_2" is a
-    // piece of the carrot); a spoiled food's pieces keep its haze.
-    for (game::Cuttable* piece : world.FindObjectsOfType<game::Cuttable>()) {
-      if (piece->GetComponent<game::TargetFood>()) continue;  // the whole food, listed above
-      auto* collider = piece->GetComponent<engine::Collider>();
-      if (!collider) continue;
-      Seen seen;
-      if (!SceneThing(cam, piece->gameObject(), collider->WorldCenter(), seen)) continue;
-      seen.name = piece->gameObject().name;
-      seen.id = piece->GetInstanceID();
-      for (size_t cut; (cut = seen.name.rfind('_')) != std::string::npos && cut + 1 < seen.name.size() &&
-                       seen.name.find_first_not_of("0123456789", cut + 1) == std::string::npos;)
-        seen.name.erase(cut);
-      seen.spoiled = Hazy(piece->gameObject());
-      v.things.push_back(seen);
+    if (things) {
+      // The pieces a cut food falls into, named after it ("Carrot_1_2" is a
+      // piece of the carrot); a spoiled food's pieces keep its haze.
+      for (game::Cuttable* piece : world.FindObjectsOfType<game::Cuttable>()) {
+        if (piece->GetComponent<game::TargetFood>()) continue;  // the whole food, listed above
+        auto* collider = piece->GetComponent<engine::Collider>();
+        if (!collider) continue;
+        Seen seen;
+        if (!SceneThing(cam, piece->gameObject(), collider->WorldCenter(), seen)) continue;
+        seen.name = piece->gameObject().name;
+        seen.id = piece->GetInstanceID();
+        for (size_t cut; (cut = seen.name.rfind('_')) != std::string::npos && cut + 1 < seen.name.size() &&
+                         seen.name.find_first_not_of("0123456789", cut + 1) == std::string::npos;)
+          seen.name.erase(cut);
+        seen.spoiled = Hazy(piece->gameObject());
+        v.things.push_back(seen);
+      }
+      v.things.insert(v.things.end(), shelf.begin(), shelf.end());
+      auto tool = [&](const engine::Component& c) {
+        Seen seen;
+        seen.kind = Seen::Kind::Tool;
+        seen.name = c.gameObject().name;
+        ScreenBox box;
+        AddDrawn(cam, c.gameObject(), box);
+        if (!box.Into(seen) || seen.max.x <= seen.min.x || seen.max.y <= seen.min.y) return;
+        seen.at = (seen.min + seen.max) * 0.5f;
+        seen.id = c.GetInstanceID();
+        v.things.push_back(seen);
+      };
+      for (game::KnifeNewController* t : world.FindObjectsOfType<game::KnifeNewController>()) tool(*t);
+      for (game::Condiments* t : world.FindObjectsOfType<game::Condiments>()) tool(*t);
     }
-    v.things.insert(v.things.end(), shelf.begin(), shelf.end());
-    auto tool = [&](const engine::Component& c) {
-      Seen seen;
-      seen.kind = Seen::Kind::Tool;
-      seen.name = c.gameObject().name;
-      ScreenBox box;
-      AddDrawn(cam, c.gameObject(), box);
-      if (!box.Into(seen) || seen.max.x <= seen.min.x || seen.max.y <= seen.min.y) return;
-      seen.at = (seen.min + seen.max) * 0.5f;
-      seen.id = c.GetInstanceID();
-      v.things.push_back(seen);
-    };
-    for (game::KnifeNewController* t : world.FindObjectsOfType<game::KnifeNewController>()) tool(*t);
-    for (game::Condiments* t : world.FindObjectsOfType<game::Condiments>()) tool(*t);
   }
 
   // The on-screen controls that take presses.
@@ -313,9 +318,11 @@ ScreenView ScreenView::Look(World& world) {
     seen.id = c.GetInstanceID();
     v.things.push_back(seen);
   };
-  for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) control(*b, b->size, b->interactable);
-  for (engine::PointerEvents* e : world.FindObjectsOfType<engine::PointerEvents>())
-    if (!e->GetComponent<engine::Button>()) control(*e, e->size, e->interactable);
+  if (things) {
+    for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) control(*b, b->size, b->interactable);
+    for (engine::PointerEvents* e : world.FindObjectsOfType<engine::PointerEvents>())
+      if (!e->GetComponent<engine::Button>()) control(*e, e->size, e->interactable);
+  }
 
   // The food panel; the bots press it once it stands still in view.
   game::ScrollDetect* scroll = game::ScrollDetect::Instance.Get();
@@ -332,12 +339,14 @@ ScreenView ScreenView::Look(World& world) {
     seen.liked = b->Food().happyFood;
     seen.locked = !open;
     seen.id = b->GetInstanceID();
-    v.things.push_back(seen);
+    if (things) v.things.push_back(seen);
     if (panelAtRest) v.panel.push_back({seen.name, seen.at, seen.liked, open});
   }
 
-  std::vector<Seen> cards = ChatCards(world);
-  v.things.insert(v.things.end(), cards.begin(), cards.end());
+  if (things) {
+    std::vector<Seen> cards = ChatCards(world);
+    v.things.insert(v.things.end(), cards.begin(), cards.end());
+  }
   return v;
 }
 

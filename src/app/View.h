@@ -67,7 +67,10 @@ struct ScreenView {
   };
   std::vector<PanelButton> panel;
 
-  static ScreenView Look(engine::World& world);
+  // What a player sees. The eating bots read only the screens, the request,
+  // the foods and the panel: for them (things = false) the list of things
+  // and the rectangles only it holds are left out.
+  static ScreenView Look(engine::World& world, bool things = true);
   // Only whether the completed or the failed screen is up (cheap).
   static bool ResultScreenUp();
   // Only the chat's cards, as Look lists them (cheap).

@@ -229,9 +229,24 @@ TEST(ScreenView, EachKindOfLevelShowsWhatItsPlayerPlaysWith) {
   EXPECT_EQ(Find(cooking, 14, "tool", "Spoon"), nullptr) << "the pan is out of view at the meal";
 }
 
+// What the eating bots read off a view: the screens, the request, the
+// foods and the panel.
+std::string EatersReading(const app::ScreenView& v) {
+  std::ostringstream out;
+  out << v.startScreenUp << " " << v.startTap.x << "," << v.startTap.y << " " << v.resultScreenUp << " \""
+      << v.request << "\" " << v.judgedCards << "\n";
+  for (const auto& f : v.foods)
+    out << f.name << " " << f.screen.x << "," << f.screen.y << " " << f.id << " " << f.treat << "\n";
+  for (const auto& b : v.panel)
+    out << b.name << " " << b.screen.x << "," << b.screen.y << " " << b.good << b.open << "\n";
+  return out.str();
+}
+
 // The bots press only on what the view shows: each press lands inside the
 // rectangle of a thing on the screen as the view saw it that frame. (The
 // knife's strokes are drags over the chopping block, not presses on a thing.)
+// The eating bots' look, without the things, reads the screen as the whole
+// view does.
 TEST(ScreenView, TheBotsPressOnlyOnWhatTheViewShows) {
   for (int scene : {1, 5, 8}) {
     for (const char* bot : {"good", "wrong"}) {
@@ -246,6 +261,9 @@ TEST(ScreenView, TheBotsPressOnlyOnWhatTheViewShows) {
       int presses = 0;
       while (!game->Finished()) {
         app::ScreenView view = app::ScreenView::Look(game->world());
+        app::ScreenView eaters = app::ScreenView::Look(game->world(), false);
+        EXPECT_TRUE(eaters.things.empty());
+        ASSERT_EQ(EatersReading(eaters), EatersReading(view)) << "at " << game->world().time() << " s";
         engine::PointerState p = game->Input(1.0f / 60, {});
         auto* gm = game::GameManager::Instance.Get();
         bool cutting = gm && gm->cookingManager && gm->cookingManager->currentCookingState() == game::CookingState::CUTTING;
