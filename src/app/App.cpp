@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <iomanip>
 #include <ostream>
-#include <sstream>
 
 #include "app/Fingerprint.h"
 #include "engine/core/ClassInfo.h"
@@ -37,9 +36,9 @@ std::string DefaultContentDir() {
 namespace {
 
 std::string Fixed(double v, int digits) {
-  std::ostringstream ss;
-  ss << std::fixed << std::setprecision(digits) << v;
-  return ss.str();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, v);
+  return text;
 }
 
 // The stars a player sees lit on the completed screen.

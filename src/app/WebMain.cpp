@@ -17,9 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/Bots.h"
 #include "app/App.h"
@@ -69,9 +67,10 @@ std::string Decode(const std::string& s) {
 // The simulator's arguments the page's address asks for: only bot, seed and
 // scene (and log); the simulator's own checks judge their values.
 bool QueryArgs(const std::string& query, std::vector<std::string>& args, std::string& error) {
-  std::stringstream ss(query);
-  std::string pair;
-  while (std::getline(ss, pair, '&')) {
+  for (size_t from = 0; from <= query.size();) {
+    size_t to = std::min(query.find('&', from), query.size());
+    std::string pair = query.substr(from, to - from);
+    from = to + 1;
     if (pair.empty()) continue;
     size_t eq = pair.find('=');
     std::string key = Decode(pair.substr(0, eq)), value = eq == std::string::npos ? "" : Decode(pair.substr(eq + 1));
@@ -121,7 +120,7 @@ class WebGame {
 };
 
 void ShowError(const std::string& text) {
-  std::cerr << "feast: " << text << std::endl;
+  std::fprintf(stderr, "feast: %s\n", text.c_str());
   EM_ASM({ if (window['feastShowError']) window['feastShowError'](UTF8ToString($0)); }, text.c_str());
 }
 
@@ -135,7 +134,9 @@ bool WebGame::Start() {
     ShowError(error);
     return false;
   }
-  app::EchoLog(_options.log, &std::cout, &std::cerr);
+  // The game's log as app::EchoLog writes it, through C's files: the C++
+  // streams would add their locales to the download.
+  Log::SetSink(_options.log ? Log::FileSink(stdout, true) : Log::FileSink(stderr, false));
 
   _canvas = engine::WebCanvas::Open({}, error);
   if (!_canvas) {
@@ -202,7 +203,8 @@ void WebGame::Frame(float dt, const engine::PointerState& pointer) {
       if (_game->Finished()) {
         _finished = true;
         std::string report = _game->Report();
-        std::cout << report << std::endl;
+        std::printf("%s\n", report.c_str());
+        std::fflush(stdout);
         EM_ASM({ if (window['feastShowResult']) window['feastShowResult'](UTF8ToString($0)); }, report.c_str());
         break;
       }

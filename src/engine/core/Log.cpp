@@ -29,16 +29,32 @@ void Log::Info(const std::string& text) { Write(LogLevel::Info, text); }
 void Log::Warning(const std::string& text) { Write(LogLevel::Warning, text); }
 void Log::Error(const std::string& text) { Write(LogLevel::Error, text); }
 void Log::SetSink(Sink sink) { State().sink = std::move(sink); }
+// A line as the sinks write it (without its newline): with its game time
+// when every line is written, else only warnings and errors, tagged.
+static bool FormatLine(const LogLine& l, bool every, std::string& line) {
+  if (!every && l.level == LogLevel::Info) return false;
+  line.clear();
+  if (every) {
+    char time[32];
+    std::snprintf(time, sizeof time, "[%7.2f] ", l.time);
+    line = time;
+  }
+  line += l.level == LogLevel::Info ? "" : l.level == LogLevel::Warning ? "warning: " : "error: ";
+  line += l.text;
+  return true;
+}
 Log::Sink Log::StreamSink(std::ostream& out, bool every) {
   return [&out, every](const LogLine& l) {
-    if (!every && l.level == LogLevel::Info) return;
-    const char* tag = l.level == LogLevel::Info ? "" : l.level == LogLevel::Warning ? "warning: " : "error: ";
-    if (every) {
-      char time[32];
-      std::snprintf(time, sizeof time, "[%7.2f] ", l.time);
-      out << time;
-    }
-    out << tag << l.text << std::endl;
+    std::string line;
+    if (FormatLine(l, every, line)) out << line << std::endl;
+  };
+}
+Log::Sink Log::FileSink(std::FILE* out, bool every) {
+  return [out, every](const LogLine& l) {
+    std::string line;
+    if (!FormatLine(l, every, line)) return;
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fflush(out);
   };
 }
 void Log::SetClock(std::function<double()> clock) { State().clock = std::move(clock); }

@@ -1,6 +1,7 @@
 // The engine log: plain lines and warning lines. Tests capture them; the
 // simulator echoes them with the game time of each line.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -30,6 +31,9 @@ class Log {
   // loses none). With every set: all lines, each with its game time
   // ("[   1.23] warning: ..."); without: only warnings and errors, untimed.
   static Sink StreamSink(std::ostream& out, bool every);
+  // The same lines to a C file (stdout, stderr): the web game's console
+  // takes them without the C++ streams in its download.
+  static Sink FileSink(std::FILE* out, bool every);
   // The game time stamped on each line; the world sets it.
   static void SetClock(std::function<double()> clock);
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/core/World.h"
 
@@ -40,9 +39,10 @@ bool Platform::ReplaceFile(const std::string& path, const std::string& text) {
 }
 
 bool Platform::AppendToFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::app | std::ios::binary);
-  out << text;
-  return bool(out.flush());
+  std::FILE* out = std::fopen(path.c_str(), "ab");
+  if (!out) return false;
+  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
 }
 
 std::string Platform::Setting(const std::string& name) {

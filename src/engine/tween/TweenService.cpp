@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>  // tweeny's headers use uint32_t without including it
 #include <cstdio>
-#include <iostream>
 #include <tweeny/easing.h>
 
 namespace engine {
@@ -650,7 +649,7 @@ void TweenService::Warn(const std::string& text) const {
   if (_warningHandler)
     _warningHandler(line);
   else
-    std::cerr << line << '\n';
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string TweenService::Describe(const Tween& tween) const {

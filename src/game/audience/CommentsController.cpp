@@ -1,7 +1,7 @@
 #include "game/audience/CommentsController.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -41,9 +41,9 @@ bool SameColor(const Color& a, const Color& b) {
 }
 
 std::string FormatFloat(float v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", double(v));
+  return text;
 }
 
 GameManager* Manager() { return GameManager::Instance.Get(); }

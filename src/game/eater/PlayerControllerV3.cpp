@@ -1,7 +1,7 @@
 #include "game/eater/PlayerControllerV3.h"
 
 #include <cmath>
-#include <sstream>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -73,9 +73,9 @@ void PlayerControllerV3::Eat() {
   world().Service<engine::TweenService>().Kill("FaceBS");
   const float step = std::ceil(200.0f / float(foodEatCount));
   bsWeight += step;
-  std::ostringstream line;
-  line << step;
-  engine::Log::Info(line.str());
+  char line[32];
+  std::snprintf(line, sizeof line, "%g", double(step));
+  engine::Log::Info(line);
   if (bsWeight >= 200) {
     if (anim) anim->SetBool("Eating", true);
     CommentsController* feed = Feed();

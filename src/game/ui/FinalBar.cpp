@@ -1,7 +1,7 @@
 #include "game/ui/FinalBar.h"
 
 #include <cmath>
-#include <sstream>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -22,9 +22,9 @@ const engine::Vec3 kRestScale{1, 1, 1};
 // "70" for a whole value, "70.5" otherwise.
 std::string FormatNumber(float v) {
   if (v == std::floor(v)) return std::to_string(int(v));
-  std::ostringstream out;
-  out << v;
-  return out.str();
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", double(v));
+  return text;
 }
 
 void SetShown(engine::Component* c, bool shown) {
