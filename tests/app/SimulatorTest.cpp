@@ -150,27 +150,36 @@ TEST(Simulator, HelpPrintsEveryOptionAndSucceeds) {
 }
 
 // The log reaches a file (or a pipe) line by line, not when a buffer fills
-// or the program ends: a run that is killed or crashes keeps its lines.
+// or the program ends: a run that is killed or crashes keeps its lines. The
+// desktop writes through a C++ stream, the web page through a C file; both
+// give the same lines.
 TEST(Simulator, LogLinesReachAFileAsTheyAreWritten) {
   test::TempDir dir;
-  const std::string path = dir.path + "/log.txt";
-  auto readBack = [&] {
+  auto readBack = [](const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   };
-  std::ofstream file(path);
-  for (bool every : {true, false}) {
-    engine::Log::SetSink(engine::Log::StreamSink(file, every));
-    engine::Log::Info("a plain line");
-    engine::Log::Warning("a warning line");
+  for (bool cFile : {false, true}) {
+    const std::string path = dir.path + (cFile ? "/c-file.txt" : "/stream.txt");
+    std::ofstream stream;
+    std::FILE* file = nullptr;
+    if (cFile) file = std::fopen(path.c_str(), "w");
+    else stream.open(path);
+    for (bool every : {true, false}) {
+      engine::Log::SetSink(cFile ? engine::Log::FileSink(file, every) : engine::Log::StreamSink(stream, every));
+      engine::Log::Info("a plain line");
+      engine::Log::Warning("a warning line");
+    }
+    engine::Log::SetSink(nullptr);
+    EXPECT_EQ(readBack(path),
+              "[   0.00] a plain line\n"
+              "[   0.00] warning: a warning line\n"
+              "warning: a warning line\n")
+        << (cFile ? "C file" : "stream");
+    if (file) std::fclose(file);
   }
-  engine::Log::SetSink(nullptr);
-  EXPECT_EQ(readBack(),
-            "[   0.00] a plain line\n"
-            "[   0.00] warning: a warning line\n"
-            "warning: a warning line\n");
 }
 
 TEST(Simulator, SceneThatIsNotInTheBuildFailsCleanly) {
