@@ -160,8 +160,7 @@ struct Physics::BodyState {
   float invMass = 0;
   glm::mat3 invInertia{0.0f};
   float mass = 0;
-  glm::mat3 inertiaAxes{1.0f};
-  Vec3 invInertiaLocal{0};
+  const Collider* own = nullptr;  // the solid collider that gives its shape
   bool dynamic = false;   // pushed by contacts (awake and not kinematic)
   bool canMove = false;   // not kinematic: may wake
   bool supported = false; // touched something solid this step
@@ -267,6 +266,11 @@ struct Physics::Contact {
   glm::mat3 rollingMass{0.0f};       // what stops the two bodies' turning against each other
   Vec3 jr{0};                        // the turn resisted so far this step
 };
+
+namespace {
+// Each new contact starts as a copy of this, cheaper than clearing one field by field.
+const Physics::Contact kNoContact{};
+}  // namespace
 
 Physics::Physics(World& world) : _world(world) {}
 Physics::~Physics() = default;
@@ -383,11 +387,7 @@ void Physics::GatherBodies(float dt) {
         rb->angularVelocity *= 1.0f / (1.0f + rb->angularDrag * dt);
       }
       s.mass = rb->mass;
-      Shape shape = own ? own->WorldShape() : Shape{};
-      if (!own) shape.radius = 0.05f;
-      Vec3 inertia = glm::max(InertiaOf(shape, rb->mass), Vec3(1e-9f));
-      s.invInertiaLocal = 1.0f / inertia;
-      s.inertiaAxes = shape.axes;
+      s.own = own;
     }
     rb->_stateIndex = int(_states.size());
     _states.push_back(s);
@@ -399,7 +399,11 @@ void Physics::MakeDynamic(BodyState& s) {
   if (s.rb->resting) s.rb->WakeUp();
   s.dynamic = true;
   s.invMass = 1.0f / s.rb->mass;
-  s.invInertia = s.inertiaAxes * Diagonal(s.invInertiaLocal) * glm::transpose(s.inertiaAxes);
+  // Worked out only for bodies that move: the pose has not changed since the step began.
+  Shape shape = s.own ? s.own->WorldShape() : Shape{};
+  if (!s.own) shape.radius = 0.05f;
+  Vec3 invInertiaLocal = 1.0f / glm::max(InertiaOf(shape, s.rb->mass), Vec3(1e-9f));
+  s.invInertia = shape.axes * Diagonal(invInertiaLocal) * glm::transpose(shape.axes);
   s.v = s.rb->velocity;
   s.w = s.rb->angularVelocity;
 }
@@ -560,7 +564,7 @@ void Physics::FindPairs() {
       for (const Shape* round : {&a.shape, &b.shape})
         if (round->kind == Shape::Kind::Sphere) ball = ball > 0 ? std::min(ball, round->radius) : round->radius;
       for (int k = 0; k < m.count; ++k) {
-        Contact& c = _contacts.emplace_back();
+        Contact& c = _contacts.emplace_back(kNoContact);
         c.a = a.body;
         c.b = b.body;
         c.idA = a.id;
