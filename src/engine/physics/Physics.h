@@ -8,7 +8,10 @@
 // them. The contact and trigger callbacks gathered during the step are
 // handed out after it. Everything runs in registration order, so a run is
 // the same for the same scene and input; the working arrays keep their
-// capacity, so a steady step allocates nothing.
+// capacity, so a steady step allocates nothing. Two shapes that have not
+// moved by a bit since the last step are not tested against each other
+// again, and contacts that share no moving body are solved side by side,
+// which changes nothing of the result.
 #pragma once
 #include <cstdint>
 #include <utility>
