@@ -17,7 +17,7 @@ ICONS = {"Burger": "🍔", "Pizza": "🍕", "Donut": "🍩", "Sushi": "🍣", "T
 # A good food's copies land at the world point (0, 0, -0.5). The bonus level
 # moves its whole set (camera, studio, streamer, table foods) by this much so
 # that the point lies on the table top, at the middle of the front row.
-SET_SHIFT = (0, -0.75, -0.4)
+SET_SHIFT = (0, -0.75, -0.55)
 
 # The operations each controller has, for the clip events it may receive.
 VARIANT_CALLS = {

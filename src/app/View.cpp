@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Picking.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -30,6 +31,9 @@ using engine::Vec3;
 using engine::World;
 
 namespace {
+
+// The layer the streamer takes foods from.
+constexpr unsigned kFoodLayer = 1u << 8;
 
 bool Near(const engine::Color& a, const engine::Color& b) { return glm::length(a - b) < 0.05f; }
 
@@ -101,6 +105,45 @@ bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go
   ScreenBox box;
   AddDrawn(cam, go, box);
   if (!box.Into(seen)) seen.min = seen.max = seen.at;
+  return true;
+}
+
+// A food a finger takes where it shows: its middle, unless another food is in
+// front of it there; then the nearest point of its rectangle where it shows.
+// False when other foods hide it all.
+bool PressWhereItShows(World& world, const engine::CameraProjector& cam, const engine::GameObject& food, Seen& seen) {
+  auto firstFoodAt = [&](const Vec2& at) -> const engine::GameObject* {
+    engine::RaycastHit hit;
+    if (!engine::PickAt(world, at, hit, 100, kFoodLayer)) return nullptr;
+    const engine::Transform* owner = engine::PickableOwner(hit.collider->transform());
+    return owner ? &owner->gameObject() : nullptr;
+  };
+  const engine::GameObject* first = firstFoodAt(seen.at);
+  if (!first || first == &food || !first->GetComponent<game::TargetFood>()) return true;
+  // Where it is drawn, if the look left that out.
+  Vec2 lo = seen.min, hi = seen.max;
+  if (lo == hi) {
+    ScreenBox box;
+    AddDrawn(cam, food, box);
+    Seen drawn;
+    if (!box.Into(drawn)) return false;
+    lo = drawn.min;
+    hi = drawn.max;
+  }
+  constexpr int kSteps = 8;
+  float best = 1e30f;
+  Vec2 bestAt(0);
+  for (int i = 0; i <= kSteps; ++i)
+    for (int j = 0; j <= kSteps; ++j) {
+      Vec2 at = lo + (hi - lo) * Vec2(float(i) / kSteps, float(j) / kSteps);
+      float away = glm::length(at - seen.at);
+      if (away < best && firstFoodAt(at) == &food) {
+        best = away;
+        bestAt = at;
+      }
+    }
+  if (best > 1e29f) return false;
+  seen.at = bestAt;
   return true;
 }
 
@@ -268,6 +311,7 @@ ScreenView ScreenView::Look(World& world, bool things) {
         shelf.push_back(seen);
         continue;
       }
+      if (!PressWhereItShows(world, cam, f->gameObject(), seen)) continue;
       v.foods.push_back({seen.name, seen.at, seen.id, seen.liked});
       if (things) v.things.push_back(seen);
     }

@@ -55,7 +55,8 @@ struct Watch {
                    (eating && world.time() > _eatingFrom + 1.0 && off(plate, plate.y, 0.17f));
       if (wrong && !misplaced++)
         first = t->gameObject().name + " at " + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
-                std::to_string(p.z) + " at " + std::to_string(world.time());
+                std::to_string(p.z) + " at " + std::to_string(world.time()) + " (pan at " + std::to_string(pan.x) + "," +
+                std::to_string(pan.y) + "," + std::to_string(pan.z) + ", half " + std::to_string(panHalf) + ")";
     }
     if (!cooking) _cookingFrom = 1e9;
     else if (_cookingFrom > 1e8) _cookingFrom = world.time();

@@ -32,16 +32,16 @@ const Pinned kPinned[] = {
     {2, "wrong", 7, "result: scene=2 state=failed caption=\"Level 2\" stars=0 viewers=0 mood=100.0 eaten=6 time=21.75 frames=1305", "a7f5773b3e392c0e"},
     {3, "wrong", 7, "result: scene=3 state=failed caption=\"Level 3\" stars=0 viewers=0 mood=100.0 eaten=8 time=32.20 frames=1932", "96fb334b4cfa96c3"},
     {4, "wrong", 7, "result: scene=4 state=failed caption=\"Level 4\" stars=0 viewers=0 mood=100.0 eaten=9 time=29.80 frames=1788", "7f1c68aa0ce30654"},
-    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=3817 mood=0.0 eaten=11 time=34.88 frames=2093", "ef977e86af7f9ef4"},
+    {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=2424 mood=0.0 eaten=10 time=32.67 frames=1960", "cfecf298618328e7"},
     {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "71a8d4af378e7298"},
     {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "71061ba6df54cb9a"},
-    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=16 time=53.92 frames=3235", "ad0a93704dc0c8af"},
-    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.37 frames=982", "21e4f62ab9b75ac5"},
+    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=15 time=50.83 frames=3050", "23f1b1213079098c"},
+    {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.42 frames=985", "f09d78cc41d203a3"},
     {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "b6addb590b0bc1cd"},
-    {8, "good", 7, "result: scene=8 state=completed caption=\"Level 8\" stars=3 viewers=3485 mood=0.0 eaten=12 phase=EATING cut=12 time=47.03 frames=2822", "cfecaeb2ef045c46"},
-    {8, "wrong", 7, "result: scene=8 state=failed caption=\"Level 8\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=16.03 frames=962", "c4f662b3cd581dca"},
-    {9, "good", 7, "result: scene=9 state=completed caption=\"Level 9\" stars=3 viewers=3465 mood=0.0 eaten=12 phase=EATING cut=16 time=46.40 frames=2784", "db5baacc08709761"},
-    {9, "wrong", 7, "result: scene=9 state=failed caption=\"Level 9\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=14.83 frames=890", "b8eb5cf5fe599035"},
+    {8, "good", 7, "result: scene=8 state=completed caption=\"Level 8\" stars=3 viewers=4043 mood=0.0 eaten=12 phase=EATING cut=12 time=47.58 frames=2855", "9567eb3dbb8ae3d3"},
+    {8, "wrong", 7, "result: scene=8 state=failed caption=\"Level 8\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=16.03 frames=962", "e486c87714a76b53"},
+    {9, "good", 7, "result: scene=9 state=completed caption=\"Level 9\" stars=3 viewers=3621 mood=0.0 eaten=12 phase=EATING cut=16 time=46.48 frames=2789", "55754a2eb398a119"},
+    {9, "wrong", 7, "result: scene=9 state=failed caption=\"Level 9\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=14.83 frames=890", "3cdf7d71c59d3d84"},
 };
 
 std::string Escaped(const std::string& s) {

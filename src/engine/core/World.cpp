@@ -558,7 +558,13 @@ static void GoLive(World& world, std::unique_ptr<Scene>& active, std::unique_ptr
     world.AttachObject(std::move(o), *active);
   }
   Log::Info("scene " + std::to_string(active->buildIndex) + " loaded: " + active->name);
-  for (GameObject* r : roots) world.Activate(*r);
+  world.ActivateScene(roots);
+}
+
+void World::ActivateScene(const std::vector<GameObject*>& roots) {
+  _sceneGoingLive = true;
+  for (GameObject* r : roots) Activate(*r);
+  _sceneGoingLive = false;
 }
 
 bool World::LoadSceneNow(int buildIndex) {

@@ -111,6 +111,9 @@ class World {
   // switch happens at the end of the next frame, then isDone is set.
   std::shared_ptr<AsyncLoad> LoadSceneAsync(int buildIndex);
   void DontDestroyOnLoad(GameObject& go);
+  // True while a loaded scene's objects wake: what wakes now was laid out by
+  // the scene file, not made in play.
+  bool sceneGoingLive() const { return _sceneGoingLive; }
   // Every object's scene; the surviving objects live in their own.
   Scene& persistentScene() { return *_persistent; }
 
@@ -176,6 +179,8 @@ class World {
   void AttachObject(std::unique_ptr<GameObject> go, Scene& scene);
   // Runs Awake and OnEnable of a newly built object tree that is active.
   void Activate(GameObject& root);
+  // Wakes the roots of a scene that has just been loaded.
+  void ActivateScene(const std::vector<GameObject*>& roots);
 
  private:
   struct PendingInvoke {
@@ -245,6 +250,7 @@ class World {
   uint64_t _startingReached = 0;
   bool _listsHaveGaps = false;
   int _walking = 0;
+  bool _sceneGoingLive = false;
   uint64_t _nextOrder = 0;
   std::vector<PendingInvoke> _invokes;
   std::vector<RunningRoutine> _routines;

@@ -76,6 +76,8 @@ std::unique_ptr<World> MakeWorld(WorldConfig config, std::unique_ptr<AudioDevice
   //    components, FixedUpdate, the physics step with its contact and
   //    trigger callbacks;
   world.AddFrameStep("fixed steps", [&world, &physics](float) {
+    if (Camera* eye = Camera::Main(world)) physics.SetEye(eye->transform().position());
+    else physics.ClearEye();
     while (world.NextFixedStep()) {
       world.RunStarts();
       world.RunPhase(kFixedUpdatePhase);

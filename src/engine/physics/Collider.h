@@ -166,6 +166,14 @@ class Rigidbody : public Component {
   float _sleepTime = 0;
   int _stateIndex = -1;  // this body's record in the running step
   bool _fresh = false;   // not yet through a step since it was enabled
+  bool _laidOut = false; // enabled as its scene went live: part of the scene's layout, not made in play
+  // Made in play inside other bodies, it glides to the nearest free place
+  // on what it stands on, passing through the others on its way.
+  bool _gliding = false;
+  Vec3 _glideTo{0};      // where its centre of mass is going, in its parent's space (it goes along if that moves)
+  float _glideTime = 0;
+  float _glideSpeed = 0;
+  int _glides = 0;       // glides since it was enabled
   bool _hasLastPose = false;  // kinematic bodies: the pose of the last step, for their speed
   Vec3 _lastPosition{0};
   Quat _lastRotation{1, 0, 0, 0};

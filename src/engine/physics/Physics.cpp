@@ -16,6 +16,14 @@ constexpr float kTouch = 0.005f;           // closer than this counts as touchin
 constexpr float kBounceThreshold = 1.0f;   // slower hits do not bounce
 constexpr float kPushBack = 0.2f;          // share of an overlap removed each step
 constexpr float kMaxPushSpeed = 1.0f;      // fastest an overlap is pushed apart
+// A body made in play inside others glides to a free place at most this fast,
+// and at most twice its own width a second, giving up after a while.
+constexpr float kGlideSpeed = 0.5f;
+constexpr float kGlideRate = 2.0f;
+constexpr float kGlideTimeout = 1.5f;
+constexpr int kMaxGlides = 3;
+constexpr int kRoomRings = 4;              // it looks for room up to two widths away, in half widths,
+constexpr int kRoomLevels = 3;             // on what it stands on, or on top of the others
 constexpr int kVelocityIterations = 20;
 constexpr int kPushIterations = 5;
 constexpr float kSleepSpeed = 0.03f;
@@ -141,6 +149,9 @@ void Rigidbody::Awake() {
 void Rigidbody::OnDestroy() { world().Service<Physics>().MarkLinksStale(); }
 void Rigidbody::OnEnable() {
   _fresh = true;
+  _laidOut = world().sceneGoingLive();
+  _gliding = false;
+  _glides = 0;
   world().Service<Physics>().Register(this);
 }
 void Rigidbody::OnDisable() {
@@ -160,10 +171,12 @@ struct Physics::BodyState {
   float invMass = 0;
   glm::mat3 invInertia{0.0f};
   float mass = 0;
-  const Collider* own = nullptr;  // the solid collider that gives its shape
+  glm::mat3 inertiaAxes{1.0f};
+  Vec3 invInertiaLocal{0};
   bool dynamic = false;   // pushed by contacts (awake and not kinematic)
   bool canMove = false;   // not kinematic: may wake
   bool supported = false; // touched something solid this step
+  bool placing = false;   // made inside others this step, its place not yet found
 };
 
 struct Physics::ShapeEntry {
@@ -266,11 +279,6 @@ struct Physics::Contact {
   glm::mat3 rollingMass{0.0f};       // what stops the two bodies' turning against each other
   Vec3 jr{0};                        // the turn resisted so far this step
 };
-
-namespace {
-// Each new contact starts as a copy of this, cheaper than clearing one field by field.
-const Physics::Contact kNoContact{};
-}  // namespace
 
 Physics::Physics(World& world) : _world(world) {}
 Physics::~Physics() = default;
@@ -387,7 +395,11 @@ void Physics::GatherBodies(float dt) {
         rb->angularVelocity *= 1.0f / (1.0f + rb->angularDrag * dt);
       }
       s.mass = rb->mass;
-      s.own = own;
+      Shape shape = own ? own->WorldShape() : Shape{};
+      if (!own) shape.radius = 0.05f;
+      Vec3 inertia = glm::max(InertiaOf(shape, rb->mass), Vec3(1e-9f));
+      s.invInertiaLocal = 1.0f / inertia;
+      s.inertiaAxes = shape.axes;
     }
     rb->_stateIndex = int(_states.size());
     _states.push_back(s);
@@ -399,11 +411,7 @@ void Physics::MakeDynamic(BodyState& s) {
   if (s.rb->resting) s.rb->WakeUp();
   s.dynamic = true;
   s.invMass = 1.0f / s.rb->mass;
-  // Worked out only for bodies that move: the pose has not changed since the step began.
-  Shape shape = s.own ? s.own->WorldShape() : Shape{};
-  if (!s.own) shape.radius = 0.05f;
-  Vec3 invInertiaLocal = 1.0f / glm::max(InertiaOf(shape, s.rb->mass), Vec3(1e-9f));
-  s.invInertia = shape.axes * Diagonal(invInertiaLocal) * glm::transpose(shape.axes);
+  s.invInertia = s.inertiaAxes * Diagonal(s.invInertiaLocal) * glm::transpose(s.inertiaAxes);
   s.v = s.rb->velocity;
   s.w = s.rb->angularVelocity;
 }
@@ -493,6 +501,8 @@ void Physics::FindPairs() {
   auto moving = [&](const ShapeEntry& e) { return e.body >= 0 && _states[size_t(e.body)].dynamic; };
   std::swap(_ignored, _ignoredBefore);
   _ignored.clear();
+  _newcomers.clear();
+  _newcomerPairs.clear();
   _touching.clear();
   _order.clear();
   for (size_t i = 0; i < _shapes.size(); ++i) _order.push_back(int(i));
@@ -526,17 +536,44 @@ void Physics::FindPairs() {
       if (!hit) continue;
       float deepest = 1e30f;
       for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
-      // Bodies that start inside each other do not burst apart: the foods a
-      // scene lays out touching, a food dropped deep into one already lying
-      // on the same spot. They pass through each other until they are apart.
+      // Bodies inside each other from the start. A body made in play deep
+      // inside another (copies of a food dropped on one spot, a food dropped
+      // into one lying there, meatballs made among others) glides to the
+      // nearest free place on what it stands on, gently, passing through the
+      // others on its way: what lay there first is not shoved, and a heap
+      // spreads over the table instead of bursting. The rest pass through
+      // each other until they are apart: foods a scene lays out touching,
+      // the pieces of a cut (they part by themselves), a held or fixed body
+      // made deep inside another. A body made only dipping into one that was
+      // there before is pushed out.
       if (a.body >= 0 && b.body >= 0 && !a.trigger && !b.trigger) {
-        std::pair<int, int> key{a.collider->GetInstanceID(), b.collider->GetInstanceID()};
-        bool ignored = std::binary_search(_ignoredBefore.begin(), _ignoredBefore.end(), key);
-        bool freshA = _states[size_t(a.body)].rb->_fresh, freshB = _states[size_t(b.body)].rb->_fresh;
-        bool deep = -deepest > 0.5f * std::min(ShapeDepth(a.shape), ShapeDepth(b.shape));
-        if (deepest < 0 && (ignored || (freshA && freshB) || ((freshA || freshB) && deep))) {
-          _ignored.push_back(key);
-          continue;
+        const Rigidbody& ra = *_states[size_t(a.body)].rb;
+        const Rigidbody& rb = *_states[size_t(b.body)].rb;
+        if (ra._gliding || rb._gliding) continue;
+        if (deepest < 0) {
+          std::pair<int, int> pair{a.id, b.id};
+          bool bothMove = _states[size_t(a.body)].canMove && _states[size_t(b.body)].canMove;
+          bool deep = -deepest > 0.5f * std::min(ShapeDepth(a.shape), ShapeDepth(b.shape));
+          bool ignored = std::binary_search(_ignoredBefore.begin(), _ignoredBefore.end(), pair);
+          bool laidOut = ra._fresh && rb._fresh && ra._laidOut && rb._laidOut;
+          // Of two made together, only copies made on one spot: the pieces of
+          // a cut lie side by side and part by themselves.
+          Vec3 extentA = ShapeExtent(a.shape), extentB = ShapeExtent(b.shape);
+          float narrower = std::min(std::min(extentA.x, extentA.z), std::min(extentB.x, extentB.z));
+          bool oneSpot = glm::length(a.shape.center - b.shape.center) < narrower;
+          bool madeInside = (ra._fresh != rb._fresh) || oneSpot;
+          if (!ignored && !laidOut && bothMove && (ra._fresh || rb._fresh) && deep && madeInside) {
+            for (int side : {a.body, b.body})
+              if (_states[size_t(side)].rb->_fresh) {
+                _newcomers.push_back(side);
+                _newcomerPairs.push_back({side, pair});
+              }
+            continue;
+          }
+          if (ignored || (ra._fresh && rb._fresh) || ((ra._fresh || rb._fresh) && deep)) {
+            _ignored.push_back(pair);
+            continue;
+          }
         }
       }
       if (a.trigger || b.trigger) {
@@ -564,7 +601,7 @@ void Physics::FindPairs() {
       for (const Shape* round : {&a.shape, &b.shape})
         if (round->kind == Shape::Kind::Sphere) ball = ball > 0 ? std::min(ball, round->radius) : round->radius;
       for (int k = 0; k < m.count; ++k) {
-        Contact& c = _contacts.emplace_back(kNoContact);
+        Contact& c = _contacts.emplace_back();
         c.a = a.body;
         c.b = b.body;
         c.idA = a.id;
@@ -581,11 +618,184 @@ void Physics::FindPairs() {
       }
     }
   }
+  PlaceNewcomers();
   std::sort(_ignored.begin(), _ignored.end());
   for (BodyState& s : _states) s.rb->_fresh = false;
   // A sleeping body whose support went away falls again.
   for (BodyState& s : _states)
     if (!s.dynamic && s.canMove && !s.supported) MakeDynamic(s);
+}
+
+// Where a gliding body's centre of mass is going, in the world.
+Vec3 Physics::GlideTarget(const Rigidbody& rb) {
+  const Transform* parent = rb.transform().parent();
+  return parent ? parent->TransformPoint(rb._glideTo) : rb._glideTo;
+}
+
+// Gives each body made inside others this step the nearest free place to
+// glide to, in the order they were made, each keeping clear of the places
+// given before it; one with no room passes through the others instead.
+void Physics::PlaceNewcomers() {
+  auto made = [&](int x, int y) { return _states[size_t(x)].rb->GetInstanceID() < _states[size_t(y)].rb->GetInstanceID(); };
+  std::sort(_newcomers.begin(), _newcomers.end(), made);
+  _newcomers.erase(std::unique(_newcomers.begin(), _newcomers.end()), _newcomers.end());
+  if (_newcomers.empty()) return;
+  for (int i : _newcomers) _states[size_t(i)].placing = true;
+  // The places of the bodies still gliding are taken.
+  _taken.clear();
+  for (const ShapeEntry& e : _shapes)
+    if (e.body >= 0 && !e.trigger && _states[size_t(e.body)].rb->_gliding) {
+      const BodyState& s = _states[size_t(e.body)];
+      Shape there = e.shape;
+      there.center += GlideTarget(*s.rb) - s.com;
+      _taken.push_back(there);
+    }
+  for (int i : _newcomers) {
+    BodyState& s = _states[size_t(i)];
+    const ShapeEntry* self = nullptr;
+    for (const ShapeEntry& e : _shapes)
+      if (e.body == i && !e.trigger) {
+        self = &e;
+        break;
+      }
+    Vec3 place;
+    if (self && FreePlace(*self, place)) {
+      Rigidbody& rb = *s.rb;
+      rb._gliding = true;
+      Vec3 to = s.com + (place - self->shape.center);
+      const Transform* parent = rb.transform().parent();
+      rb._glideTo = parent ? parent->InverseTransformPoint(to) : to;
+      rb._glideTime = 0;
+      Vec3 e = ShapeExtent(self->shape);
+      rb._glideSpeed = std::min(kGlideSpeed, kGlideRate * 2 * std::max(e.x, e.z));
+      Shape there = self->shape;
+      there.center = place;
+      _taken.push_back(there);
+    } else {
+      for (const auto& [body, key] : _newcomerPairs)
+        if (body == i) _ignored.push_back(key);
+    }
+    s.placing = false;
+  }
+}
+
+// The nearest place, on rings of half its width around it, where a body
+// overlaps nothing but what it stands on and has something under it; when
+// there is none, the same on top of the others. Where the scene has an eye,
+// a place where it can be seen comes first.
+bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
+  Vec3 extent = ShapeExtent(self.shape);
+  float width = 2 * std::max(extent.x, extent.z);
+  const float allowed = std::max(kSlop, 0.1f * ShapeDepth(self.shape));  // a touch, not an overlap
+  auto counts = [&](const ShapeEntry& e) {
+    if (e.trigger || e.body == self.body) return false;
+    if (e.body < 0) return true;
+    const BodyState& o = _states[size_t(e.body)];
+    return !o.rb->_gliding && !o.placing;
+  };
+  auto blocked = [&](const Shape& at) {
+    Vec3 lo = at.center - extent, hi = at.center + extent;
+    Manifold m;
+    auto overlaps = [&](const Shape& other, bool fixed) {
+      if (!CollideShapes(at, other, 0, m)) return false;
+      float deepest = 0;
+      for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
+      if (deepest >= -allowed) return false;
+      return !(fixed && m.normal.y < -0.7f);  // what it stands on (the normal points from it to the other)
+    };
+    for (const ShapeEntry& e : _shapes) {
+      if (!counts(e) || e.lo.x > hi.x || e.hi.x < lo.x || e.lo.y > hi.y || e.hi.y < lo.y || e.lo.z > hi.z || e.hi.z < lo.z) continue;
+      if (overlaps(e.shape, e.body < 0)) return true;
+    }
+    for (const Shape& t : _taken)
+      if (overlaps(t, false)) return true;
+    return false;
+  };
+  // The fixed thing under a point (a table, a plate, a board): a new place
+  // stays over the same one, so nothing glides off the plate it was made on.
+  auto groundUnder = [&](const Vec3& point) -> const Collider* {
+    Ray down{point, Vec3(0, -1, 0)};
+    const Collider* ground = nullptr;
+    float nearest = 1e30f;
+    RaycastHit hit;
+    for (const ShapeEntry& e : _shapes) {
+      bool fixed = e.body < 0 || !_states[size_t(e.body)].canMove;
+      if (!e.trigger && fixed && RaycastShape(down, e.shape, nearest, hit) && hit.distance < nearest) {
+        nearest = hit.distance;
+        ground = e.collider;
+      }
+    }
+    return ground;
+  };
+  const Collider* ground = groundUnder(self.shape.center);
+  // Nothing fixed (a wall, the pan's side) between it and the place.
+  auto clearWay = [&](const Shape& at) {
+    Vec3 way = at.center - self.shape.center;
+    float length = glm::length(way);
+    if (length < 1e-4f) return true;
+    Ray path{self.shape.center, way / length};
+    RaycastHit hit;
+    for (const ShapeEntry& e : _shapes)
+      if (!e.trigger && (e.body < 0 || !_states[size_t(e.body)].canMove) && RaycastShape(path, e.shape, length, hit) &&
+          hit.distance > 0)
+        return false;
+    return true;
+  };
+  auto standsOnSomething = [&](const Shape& at) {
+    // The same ground under its middle and out towards its edges: it does
+    // not hang over the edge of the table.
+    if (ground)
+      for (Vec3 out : {Vec3(0), Vec3(extent.x, 0, 0), Vec3(-extent.x, 0, 0), Vec3(0, 0, extent.z), Vec3(0, 0, -extent.z)})
+        if (groundUnder(at.center + 0.6f * out) != ground) return false;
+    Ray down{at.center, Vec3(0, -1, 0)};
+    float reach = extent.y + std::max(0.02f, 0.5f * extent.y);
+    RaycastHit hit;
+    for (const ShapeEntry& e : _shapes)
+      if (counts(e) && RaycastShape(down, e.shape, reach, hit)) return true;
+    for (const Shape& t : _taken)
+      if (RaycastShape(down, t, reach, hit)) return true;
+    return false;
+  };
+  // Nothing stands between the eye and its middle.
+  auto inSight = [&](const Shape& at) {
+    Vec3 toward = at.center - _eye;
+    float distance = glm::length(toward);
+    if (distance < 1e-4f) return true;
+    Ray sight{_eye, toward / distance};
+    RaycastHit hit;
+    float before = distance - std::min({extent.x, extent.y, extent.z});
+    for (const ShapeEntry& e : _shapes)
+      if (counts(e) && e.body >= 0 && RaycastShape(sight, e.shape, before, hit)) return false;
+    for (const Shape& t : _taken)
+      if (RaycastShape(sight, t, before, hit)) return false;
+    return true;
+  };
+  // Not further from the eye than it was made: behind the others (or the
+  // streamer) it would be hidden.
+  auto level = [](Vec3 v) { return Vec2(v.x, v.z); };
+  float farthest = glm::length(level(self.shape.center - _eye)) + 0.5f * width;
+  auto nearEnough = [&](const Shape& at) { return !_hasEye || glm::length(level(at.center - _eye)) <= farthest; };
+  // A start of its own round the rings, the same every run of the scene
+  // (instance numbers go on from run to run; the order of the bodies does not).
+  float turn = 2.39996f * float(self.body);
+  // A ball on top of others would roll off: it stays on the ground.
+  int storeys = self.shape.kind == Shape::Kind::Sphere ? 1 : kRoomLevels;
+  for (int pass = _hasEye ? 0 : 1; pass < 2; ++pass)  // first a place where it can be seen
+    for (int storey = 0; storey < storeys; ++storey)
+      for (int ring = 0; ring <= kRoomRings; ++ring) {
+        int around = ring == 0 ? 1 : 6 * ring;
+        for (int k = 0; k < around; ++k) {
+          float angle = turn + 6.2831853f * float(k) / float(around);
+          Shape at = self.shape;
+          at.center += Vec3(std::cos(angle), 0, std::sin(angle)) * (0.5f * width * float(ring)) +
+                       Vec3(0, 2 * extent.y * float(storey), 0);
+          if (nearEnough(at) && !blocked(at) && standsOnSomething(at) && clearWay(at) && (pass == 1 || inSight(at))) {
+            place = at.center;
+            return true;
+          }
+        }
+      }
+  return false;
 }
 
 namespace {
@@ -679,6 +889,23 @@ void Physics::SolveContacts(float dt) {
       Vec3 p = c.n * l;
       ApplyPush(a, c.ra, p, -1);
       ApplyPush(b, c.rb, p, 1);
+    }
+  }
+  // Gliding bodies go on towards their places.
+  for (BodyState& s : _states) {
+    Rigidbody& rb = *s.rb;
+    if (!rb._gliding || !s.dynamic) continue;
+    // It is being put down there: no speed of its own until it arrives.
+    s.v = s.w = Vec3(0);
+    Vec3 to = GlideTarget(rb) - s.com;
+    float left = glm::length(to), step = std::min(left, rb._glideSpeed * dt);
+    if (left > 1e-6f) s.pv += to * (step / left / dt);
+    rb._glideTime += dt;
+    if (left - step < 1e-4f || rb._glideTime > kGlideTimeout) {
+      rb._gliding = false;
+      // Something may have rolled into its place meanwhile: it looks again
+      // (as if just made there), a few times at most.
+      if (++rb._glides < kMaxGlides) rb._fresh = true;
     }
   }
 }
@@ -913,7 +1140,7 @@ void Physics::IntegratePoses(float dt) {
     } else if (move != Vec3(0)) {
       t.SetPosition(s.com + move - s.offset);
     }
-    bool still = glm::length(s.v) < kSleepSpeed && glm::length(s.w) < kSleepSpin;
+    bool still = !rb->_gliding && glm::length(s.v) < kSleepSpeed && glm::length(s.w) < kSleepSpin;
     rb->_sleepTime = still ? rb->_sleepTime + dt : 0;
   }
   // Bodies touching each other sleep together, once all of them have been still long enough.

@@ -8,10 +8,7 @@
 // them. The contact and trigger callbacks gathered during the step are
 // handed out after it. Everything runs in registration order, so a run is
 // the same for the same scene and input; the working arrays keep their
-// capacity, so a steady step allocates nothing. Two shapes that have not
-// moved by a bit since the last step are not tested against each other
-// again, and contacts that share no moving body are solved side by side,
-// which changes nothing of the result.
+// capacity, so a steady step allocates nothing.
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -83,6 +80,13 @@ class Physics {
   // Each body's own colliders are worked out again when a collider or body
   // comes or goes; this says they may have changed some other way.
   void MarkLinksStale() { _linksStale = true; }
+  // Where the scene is looked at from (the main camera), if anywhere: a body
+  // made inside others goes to a place where it can be seen.
+  void SetEye(const Vec3& eye) {
+    _eye = eye;
+    _hasEye = true;
+  }
+  void ClearEye() { _hasEye = false; }
 
   // Wall-clock seconds of each stage of the last step, when measured.
   struct StageTimes {
@@ -135,6 +139,9 @@ class Physics {
   void HandOutEvents();
   static void MakeDynamic(BodyState& s);
   void AddTouch(const ShapeEntry& a, const ShapeEntry& b, bool trigger, const Manifold& m);
+  void PlaceNewcomers();
+  static Vec3 GlideTarget(const Rigidbody& rb);
+  bool FreePlace(const ShapeEntry& self, Vec3& place) const;
 
   World& _world;
   std::vector<Collider*> _colliders;
@@ -144,7 +151,15 @@ class Physics {
   std::vector<ShapeEntry> _shapes;
   std::vector<int> _order, _island;
   std::vector<float> _islandRest;
-  std::vector<std::pair<int, int>> _ignored, _ignoredBefore;  // pairs of colliders made inside each other
+  // Pairs of colliders a scene laid out inside each other, or made inside
+  // each other where there was no room to part: they pass through each
+  // other until they are apart.
+  std::vector<std::pair<int, int>> _ignored, _ignoredBefore;
+  // Bodies made in play inside others this step (state indices), with the
+  // pairs they were found in, to be given a free place to glide to.
+  std::vector<int> _newcomers;
+  std::vector<std::pair<int, std::pair<int, int>>> _newcomerPairs;
+  std::vector<Shape> _taken;  // the places given to gliding bodies
   std::vector<ShapeEntry> _shapesBefore;
   // What the shape tests found last step for pairs whose bodies were not
   // moving: a pair of shapes that has not moved by a bit is not tested again.
@@ -161,6 +176,8 @@ class Physics {
   std::vector<RollingPart> _rolling;
   std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
   bool _linksStale = true;
+  Vec3 _eye{0};
+  bool _hasEye = false;
   bool _measureStages = false;
   StageTimes _stageTimes;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "PhysicsWorld.h"
@@ -200,37 +201,110 @@ TEST(Solver, BodiesStackAndPileWithoutSinking) {
   }
 }
 
-// Bodies that start inside each other do not burst apart: foods a scene
-// lays out touching stay where they are, and foods dropped one after another
-// on one spot stay there instead of climbing onto each other. A body dropped
-// so that it only dips into one already lying there is pushed out gently.
-TEST(Solver, BodiesThatStartInsideEachOtherStayAndShallowOverlapsPart) {
+// Bodies inside each other from the start. Foods a scene lays out touching
+// stay where they are. A body made in play deep inside others glides out to
+// the nearest free place on the table, gently, and what lay there first is
+// not shoved: copies made on one spot spread into a heap beside each other,
+// none goes over the table's edge, and one with no room anywhere near
+// passes through the others instead of bursting out.
+namespace {
+std::string Ball(const std::string& name, Vec3 at) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                R"({"name": "%s", "position": [%g, %g, %g], "components": [)"
+                R"({"type": "SphereCollider", "radius": 0.06}, {"type": "Rigidbody", "mass": 0.2}]})",
+                name.c_str(), at.x, at.y, at.z);
+  return buf;
+}
+Rigidbody* Copy(PhysicsWorld& p, const std::string& name, Vec3 at) {
+  Rigidbody* rb = p.Body<BoxCollider>(name, at, 0.2f);
+  rb->GetComponent<BoxCollider>()->size = Vec3(0.12f, 0.06f, 0.12f);
+  return rb;
+}
+}  // namespace
+
+TEST(Solver, WhatASceneLaysOutTouchingOrWhatLayThereFirstStaysPut) {
   PhysicsWorld p;
-  p.FixedBox("Table", {0, -0.03f, 0}, {1.3f, 0.06f, 0.62f});
-  auto ball = [&](const std::string& name, Vec3 at) {
-    Rigidbody* rb = p.Body<SphereCollider>(name, at, 0.2f);
-    rb->GetComponent<SphereCollider>()->radius = 0.06f;
-    return rb;
-  };
-  // Laid out together, a little inside each other.
-  Rigidbody* left = ball("Left", {-0.3f, 0.06f, 0});
-  Rigidbody* right = ball("Right", {-0.2f, 0.06f, 0});
-  std::vector<Rigidbody*> copies;
-  for (int i = 0; i < 4; ++i) {
-    copies.push_back(ball("Copy" + std::to_string(i), {0, 0.06f, 0}));
-    p.Seconds(0.3f);
+  // The scene's own layout: two balls a little inside each other.
+  p.dir.Write("laid.json", R"({"name": "Laid", "objects": [)"
+                           R"({"name": "Table", "position": [0, -0.03, 0], "components": [{"type": "BoxCollider", "size": [1.3, 0.06, 0.62]}]}, )" +
+                               Ball("Left", {-0.3f, 0.06f, 0}) + ", " + Ball("Right", {-0.2f, 0.06f, 0}) + "]}");
+  p.dir.Write("build.json", R"({"scenes": ["empty.json", "laid.json"]})");
+  p.w = std::make_unique<test::TestWorld>(p.dir.path, "", 1);
+  ASSERT_TRUE(p.w->Load(1));
+  auto* left = p.world().ActiveScene()->Find("Left")->GetComponent<Rigidbody>();
+  auto* right = p.world().ActiveScene()->Find("Right")->GetComponent<Rigidbody>();
+  p.Seconds(0.5f);
+  // A food made in play deep inside the right one.
+  Rigidbody* dropped = p.Body<SphereCollider>("Dropped", {-0.19f, 0.06f, 0.01f}, 0.2f);
+  dropped->GetComponent<SphereCollider>()->radius = 0.06f;
+  p.Seconds(1.5f);
+  // Laid out, they stay; the one the food was dropped into is at most
+  // nudged (a place counts as free with a touch of overlap).
+  EXPECT_NEAR(left->transform().position().x, -0.3f, 1e-3f);
+  EXPECT_NEAR(right->transform().position().x, -0.2f, 3e-3f);
+  EXPECT_NEAR(right->transform().position().z, 0, 3e-3f);
+  Vec3 d = dropped->transform().position();
+  EXPECT_GT(glm::length(d - right->transform().position()), 0.115f) << "still inside the one lying there";
+  EXPECT_GT(glm::length(d - left->transform().position()), 0.115f);
+  EXPECT_NEAR(d.y, 0.06f, 0.01f) << "it stays on the table";
+  EXPECT_LT(glm::length(dropped->velocity), 0.01f) << "parted by placing, not by speed";
+}
+
+TEST(Solver, CopiesMadeOnOneSpotSpreadGentlyIntoAHeapThatStaysOnTheTable) {
+  struct Row {
+    const char* name;
+    Vec3 spot;
+  } rows[] = {{"the middle of the table", {0, 0.03f, 0}}, {"by the table's front edge", {0, 0.03f, -0.26f}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PhysicsWorld p;
+    p.FixedBox("Table", {0, -0.03f, 0}, {1.3f, 0.06f, 0.62f});
+    p.Steps(2);
+    std::vector<Rigidbody*> copies;
+    for (int i = 0; i < 5; ++i) copies.push_back(Copy(p, "Copy" + std::to_string(i), row.spot));
+    std::vector<Vec3> was;
+    for (auto* c : copies) was.push_back(c->transform().position());
+    float fastest = 0;
+    for (int step = 0; step < 100; ++step) {
+      p.Steps(1);
+      for (size_t i = 0; i < copies.size(); ++i) {
+        Vec3 now = copies[i]->transform().position();
+        fastest = std::max(fastest, glm::length(now - was[i]) / World::kFixedStep);
+        was[i] = now;
+      }
+    }
+    EXPECT_LE(fastest, 0.5f + 1e-3f) << "they part gently";
+    for (size_t i = 0; i < copies.size(); ++i) {
+      Vec3 at = copies[i]->transform().position();
+      EXPECT_GT(at.y, 0.02f) << "copy " << i << " fell off the table";
+      EXPECT_LT(std::fabs(at.z), 0.31f - 0.03f) << "copy " << i << " hangs over the edge";
+      EXPECT_LT(glm::length(at - row.spot), 0.3f) << "copy " << i << " strayed";
+      EXPECT_LT(glm::length(copies[i]->velocity), 0.05f) << "copy " << i << " still moving";
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_GT(glm::length(at - copies[j]->transform().position()), 0.1f) << "copies " << j << " and " << i << " inside each other";
+    }
   }
-  Rigidbody* a = ball("A", {0.3f, 0.06f, 0});
-  p.Steps(1);
-  Rigidbody* b = ball("B", {0.4f, 0.06f, 0});
+}
+
+TEST(Solver, ABodyMadeWhereThereIsNoRoomPassesThroughInsteadOfBursting) {
+  PhysicsWorld p;
+  p.FixedBox("Floor", {0, -0.05f, 0}, {2, 0.1f, 2});
+  // A pen just large enough for one box.
+  for (float side : {-1.0f, 1.0f}) {
+    p.FixedBox("WallX", {side * 0.07f, 0.1f, 0}, {0.02f, 0.2f, 0.2f});
+    p.FixedBox("WallZ", {0, 0.1f, side * 0.07f}, {0.2f, 0.2f, 0.02f});
+  }
+  p.FixedBox("Lid", {0, 0.11f, 0}, {0.2f, 0.02f, 0.2f});  // and too low for one on top of another
+  Rigidbody* first = Copy(p, "First", {0, 0.03f, 0});
+  p.Seconds(0.5f);
+  Rigidbody* second = Copy(p, "Second", {0, 0.03f, 0});
   p.Seconds(1);
-  EXPECT_NEAR(left->transform().position().x, -0.3f, 1e-4f);
-  EXPECT_NEAR(right->transform().position().x, -0.2f, 1e-4f);
-  for (auto* rb : copies) EXPECT_NEAR(glm::length(rb->transform().position() - Vec3(0, 0.06f, 0)), 0, 0.005f);
-  float apart = glm::length(a->transform().position() - b->transform().position());
-  EXPECT_NEAR(apart, 0.12f, 0.006f);
-  // Parted by pushes that are not kept as speed: they end at rest.
-  EXPECT_LT(glm::length(a->velocity) + glm::length(b->velocity), 0.01f);
+  for (auto* rb : {first, second}) {
+    Vec3 at = rb->transform().position();
+    EXPECT_LT(glm::length(at - Vec3(0, 0.03f, 0)), 0.01f) << rb->gameObject().name << " at " << at.x << "," << at.y << "," << at.z;
+    EXPECT_LT(glm::length(rb->velocity), 0.05f) << rb->gameObject().name;
+  }
 }
 
 TEST(Solver, BouncinessAndFriction) {

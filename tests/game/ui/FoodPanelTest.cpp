@@ -98,19 +98,41 @@ TEST_F(FoodPanel, AGoodFoodDropsEveryCopyOnTheTableRaisesBothCountsAndClosesTheP
     EXPECT_FALSE(PanelUp());
     EXPECT_FALSE(scroll->isScrollBarEnable);
     EXPECT_TRUE(feed->IsInvoking("SpawnComment"));
-    // Every copy lies on the table top (y 0 at the spot the panel drops
-    // them on) where a player sees and taps it.
-    w.StepSeconds(1);
+    // The copies, made on one spot (y 0 is the table top there), spill into
+    // a heap on the table around it. As many as a level drops (4 or 5) lie
+    // each apart from the others and at rest, on the table or on top of
+    // another copy, and a player can see and tap each one that does not lie
+    // under another. Ten are a crowd: some stay inside others where there is
+    // no room, all on the table.
+    w.StepSeconds(2);
+    auto copies = Copies("Burger");
+    auto under = [&](size_t i) {
+      Vec3 p = copies[i]->transform().position();
+      for (auto* other : copies) {
+        Vec3 q = other->transform().position();
+        if (q.y > p.y + 0.05f && glm::length(Vec3(q.x - p.x, 0, q.z - p.z)) < 0.08f) return true;
+      }
+      return false;
+    };
     auto view = app::ScreenView::Look(*w);
-    int onScreen = 0;
-    for (const auto& f : view.foods) onScreen += f.name == "Burger";
-    EXPECT_EQ(onScreen, count);
-    for (auto* copy : Copies("Burger")) {
-      Vec3 p = copy->transform().position();
-      EXPECT_NEAR(p.x, 0, 1e-4);
-      EXPECT_NEAR(p.z, -0.5, 1e-4);
-      EXPECT_NEAR(p.y, 0, 0.02);
+    int seen = 0, buried = 0;
+    for (const auto& f : view.foods) seen += f.name == "Burger";
+    for (size_t i = 0; i < copies.size(); ++i) {
+      Vec3 p = copies[i]->transform().position();
+      EXPECT_LT(glm::length(Vec3(p.x, 0, p.z + 0.5f)), 0.35f) << "copy " << i << " strayed from the spot";
+      EXPECT_GT(p.y, -0.02f) << "copy " << i << " is below the table top";
+      EXPECT_LT(p.y, 0.3f) << "copy " << i << " stands on a tower";
+      if (count > 5) continue;
+      auto* body = copies[i]->GetComponent<Rigidbody>();
+      ASSERT_TRUE(body);
+      EXPECT_TRUE(body->IsSleeping() || glm::length(body->velocity) < 0.05f) << "copy " << i << " still moving";
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_GT(glm::length(p - copies[j]->transform().position()), 0.05f) << "copies " << j << " and " << i << " inside each other";
+      buried += under(i);
     }
+    if (count > 5) continue;
+    EXPECT_GE(seen, count - buried);
+    EXPECT_LE(buried, count / 2);  // at least half of them lie side by side
   }
 }
 

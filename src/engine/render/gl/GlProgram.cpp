@@ -18,45 +18,46 @@ std::string InfoLog(GLuint object, bool isProgram) {
   return std::string(text.data());
 }
 
-GLuint Compile(GLenum stage, const char* source) {
+GLuint Compile(GLenum stage, const char* source, std::string& error) {
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  return shader;
-}
-
-// Why a shader did not compile, or empty when it did.
-std::string CompileProblem(GLuint shader) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  return ok == GL_TRUE ? std::string() : InfoLog(shader, false);
+  if (ok != GL_TRUE) {
+    error = InfoLog(shader, false);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
 }
 
 }  // namespace
 
-// Only the link's result is asked for: each question waits for the driver
-// (in a browser, a round trip to its GPU process), and a shader that does
-// not compile fails the link too, so the shaders are asked only then.
 std::unique_ptr<GlProgram> GlProgram::Build(const std::string& name, const char* vertexSource,
                                             const char* fragmentSource, std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource), fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+  std::string message;
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, message);
+  if (!vs) {
+    error = "the " + name + " vertex shader does not compile: " + message;
+    return nullptr;
+  }
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, message);
+  if (!fs) {
+    glDeleteShader(vs);
+    error = "the " + name + " fragment shader does not compile: " + message;
+    return nullptr;
+  }
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
-    if (std::string problem = CompileProblem(vs); !problem.empty())
-      error = "the " + name + " vertex shader does not compile: " + problem;
-    else if (problem = CompileProblem(fs); !problem.empty())
-      error = "the " + name + " fragment shader does not compile: " + problem;
-    else
-      error = "the " + name + " shaders do not link: " + InfoLog(program, true);
-  }
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  if (ok != GL_TRUE) {
+    error = "the " + name + " shaders do not link: " + InfoLog(program, true);
     glDeleteProgram(program);
     return nullptr;
   }
