@@ -55,10 +55,7 @@ Component* GameObject::AddComponentOwned(std::unique_ptr<Component> component, c
   return raw;
 }
 
-bool GameObject::activeInHierarchy() const {
-  // Asked of every component every frame, the climb to the root is kept
-  // until some object anywhere is switched on or off or moved to a parent.
-  if (_activeVersion == s_hierarchyVersion) return _activeInHierarchy;
+bool GameObject::WorkOutActiveInHierarchy() const {
   bool active = true;
   for (const GameObject* g = this; g && active;
        g = g->_transform->_parent ? &g->_transform->_parent->gameObject() : nullptr)

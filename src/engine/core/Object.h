@@ -97,7 +97,11 @@ class GameObject : public Object {
   World* world() const { return _world; }
 
   bool activeSelf() const { return _activeSelf; }
-  bool activeInHierarchy() const;
+  // Asked of every component every frame: kept until some object anywhere
+  // is switched on or off or moved to another parent.
+  bool activeInHierarchy() const {
+    return _activeVersion == s_hierarchyVersion ? _activeInHierarchy : WorkOutActiveInHierarchy();
+  }
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -131,6 +135,7 @@ class GameObject : public Object {
   // Any object's own active flag or parent changed: every cached answer of
   // activeInHierarchy is out of date.
   static void HierarchyChanged() { ++s_hierarchyVersion; }
+  bool WorkOutActiveInHierarchy() const;
   static inline uint64_t s_hierarchyVersion = 1;
   bool _activeSelf = true;
   mutable bool _activeInHierarchy = false;
