@@ -16,6 +16,11 @@
 namespace engine {
 
 namespace {
+constexpr float kReachArc = 0.2f;  // how high a reach arcs, in arm lengths
+}  // namespace
+
+
+namespace {
 
 // More switches than this in one frame means states that hand over to each
 // other at once forever (say two empty clips with exit times); the frame
@@ -526,11 +531,13 @@ void Animator::SolveIK() {
     const Vec3 palm = wrist.position();
     const float upperLength = glm::length(elbow - shoulder);
     const float lowerLength = glm::length(palm - elbow);
-    // Part of the weight takes the hand part of the way along the line from
-    // where the clip has it to the goal, so that a reach fading in or out
-    // moves the hand straight, over what lies between, and not along
-    // whatever path a mix of the two arm poses would sweep.
-    const Vec3 goal = glm::mix(palm, m.ikPosition, positionWeight);
+    // Part of the weight takes the hand part of the way from where the clip
+    // has it to the goal, so that a reach fading in or out moves the hand
+    // along one path, and not along whatever a mix of the two arm poses
+    // would sweep. The path arcs up (a fifth of the arm's length at its
+    // middle), so that the hand and forearm go over the foods between.
+    const float arc = kReachArc * (upperLength + lowerLength) * 4 * positionWeight * (1 - positionWeight);
+    const Vec3 goal = glm::mix(palm, m.ikPosition, positionWeight) + transform().up() * arc;
     const Vec3 toGoal = goal - shoulder;
     const float distance = glm::length(toGoal);
     if (upperLength > 1e-5f && lowerLength > 1e-5f && distance > 1e-5f) {

@@ -587,8 +587,9 @@ TEST_F(AnimatorIK, HalfWeightMovesTheHandPartWay) {
   float now = glm::length(Hand() - reach->goal);
   EXPECT_LT(now, 0.8f * before);
   EXPECT_GT(now, 0.2f * before);
-  // Straight towards the goal, over whatever lies between.
-  EXPECT_LT(glm::length(Hand() - glm::mix(hand, reach->goal, 0.5f)), 1e-3f);
+  // Half way towards the goal, lifted at the middle of its arc by a fifth of
+  // the arm's length (0.3 + 0.25 here), to go over what lies between.
+  EXPECT_LT(glm::length(Hand() - (glm::mix(hand, reach->goal, 0.5f) + Vec3(0, 0.11f, 0))), 1e-3f);
   ExpectBoneLengthsKept();
 }
 
