@@ -6,6 +6,7 @@
 
 #include "engine/render/FractureMesh.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Picking.h"
@@ -111,14 +112,74 @@ bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go
 // A food a finger takes where it shows: its middle, unless another food is in
 // front of it there; then the nearest point of its rectangle where it shows.
 // False when other foods hide it all.
-bool PressWhereItShows(World& world, const engine::CameraProjector& cam, const engine::GameObject& food, Seen& seen) {
-  auto firstFoodAt = [&](const Vec2& at) -> const engine::GameObject* {
-    engine::RaycastHit hit;
-    if (!engine::PickAt(world, at, hit, 100, kFoodLayer)) return nullptr;
-    const engine::Transform* owner = engine::PickableOwner(hit.collider->transform());
-    return owner ? &owner->gameObject() : nullptr;
+// What a finger's pick would find among the colliders on the food layer,
+// worked out once a look: their shapes, and where each covers the screen at
+// most, so that a food no other one can cover is not picked for at all.
+class FoodPicks {
+ public:
+  FoodPicks(World& world, const engine::Camera& camera, const engine::CameraProjector& cam) : _camera(camera) {
+    for (engine::Collider* c : world.Service<engine::Physics>().colliders()) {
+      if (c->IsDestroying() || c->isTrigger || !c->isActiveAndEnabled()) continue;
+      if (!(kFoodLayer & (1u << unsigned(c->gameObject().layer)))) continue;
+      Entry e;
+      e.collider = c;
+      e.shape = c->WorldShape();
+      Vec3 mid = cam.ToScreen(e.shape.center);
+      e.inFront = mid.z > 0;
+      e.screen = Vec2(mid);
+      // A generous bound of its footprint: its bounding ball, seen from here.
+      float r = c->BoundingRadius();
+      for (const Vec3& out : {camera.transform().right(), camera.transform().up()}) {
+        Vec3 edge = cam.ToScreen(e.shape.center + out * r);
+        if (edge.z > 0) e.reach = std::max(e.reach, 1.5f * glm::length(Vec2(edge) - e.screen));
+      }
+      _entries.push_back(e);
+    }
+  }
+  // Whether some other collider on the layer might cover this point.
+  bool Covered(const Vec2& at, const engine::GameObject& food) const {
+    for (const Entry& e : _entries)
+      if (Owner(e) != &food && (!e.inFront || glm::length(at - e.screen) <= e.reach)) return true;
+    return false;
+  }
+  // The object a pick at this point takes first (nullptr: nothing).
+  const engine::GameObject* FirstAt(const Vec2& at) const {
+    engine::Ray ray = _camera.ScreenPointToRay(at);
+    const Entry* first = nullptr;
+    float nearest = 100;
+    for (const Entry& e : _entries) {
+      engine::RaycastHit h;
+      if (engine::RaycastShape(ray, e.shape, nearest, h) && h.distance <= nearest) {
+        nearest = h.distance;
+        first = &e;
+      }
+    }
+    return first ? Owner(*first) : nullptr;
+  }
+
+ private:
+  struct Entry {
+    engine::Collider* collider = nullptr;
+    engine::Shape shape;
+    Vec2 screen{0};
+    float reach = 0;
+    bool inFront = false;
   };
-  const engine::GameObject* first = firstFoodAt(seen.at);
+  static const engine::GameObject* Owner(const Entry& e) {
+    const engine::Transform* owner = engine::PickableOwner(e.collider->transform());
+    return owner ? &owner->gameObject() : nullptr;
+  }
+  const engine::Camera& _camera;
+  std::vector<Entry> _entries;
+};
+
+// A food a finger takes where it shows: its middle, unless another food is in
+// front of it there; then the nearest point of its rectangle where it shows.
+// False when other foods hide it all.
+bool PressWhereItShows(const FoodPicks& picks, const engine::CameraProjector& cam, const engine::GameObject& food,
+                       Seen& seen) {
+  if (!picks.Covered(seen.at, food)) return true;
+  const engine::GameObject* first = picks.FirstAt(seen.at);
   if (!first || first == &food || !first->GetComponent<game::TargetFood>()) return true;
   // Where it is drawn, if the look left that out.
   Vec2 lo = seen.min, hi = seen.max;
@@ -137,7 +198,7 @@ bool PressWhereItShows(World& world, const engine::CameraProjector& cam, const e
     for (int j = 0; j <= kSteps; ++j) {
       Vec2 at = lo + (hi - lo) * Vec2(float(i) / kSteps, float(j) / kSteps);
       float away = glm::length(at - seen.at);
-      if (away < best && firstFoodAt(at) == &food) {
+      if (away < best && picks.FirstAt(at) == &food) {
         best = away;
         bestAt = at;
       }
@@ -294,6 +355,7 @@ ScreenView ScreenView::Look(World& world, bool things) {
   // collider is), the shelf's foods, the tools.
   if (engine::Camera* mainCamera = engine::Camera::Main(world)) {
     const engine::CameraProjector cam(*mainCamera);
+    const FoodPicks picks(world, *mainCamera, cam);
     std::vector<Seen> shelf;
     for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
       auto* collider = f->GetComponent<engine::Collider>();
@@ -311,7 +373,7 @@ ScreenView ScreenView::Look(World& world, bool things) {
         shelf.push_back(seen);
         continue;
       }
-      if (!PressWhereItShows(world, cam, f->gameObject(), seen)) continue;
+      if (!PressWhereItShows(picks, cam, f->gameObject(), seen)) continue;
       v.foods.push_back({seen.name, seen.at, seen.id, seen.liked});
       if (things) v.things.push_back(seen);
     }
