@@ -693,14 +693,18 @@ bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
     const BodyState& o = _states[size_t(e.body)];
     return !o.rb->_gliding && !o.placing;
   };
+  // It keeps a quarter of its width from walls and rims, so that what
+  // rolls up to it there does not lift it over them.
+  const float wallGap = 0.25f * width;
   auto blocked = [&](const Shape& at) {
-    Vec3 lo = at.center - extent, hi = at.center + extent;
+    Vec3 lo = at.center - extent - Vec3(wallGap), hi = at.center + extent + Vec3(wallGap);
     Manifold m;
     auto overlaps = [&](const Shape& other, bool fixed) {
-      if (!CollideShapes(at, other, 0, m)) return false;
-      float deepest = 0;
+      float keep = fixed ? wallGap : -allowed;  // the nearest it may come
+      if (!CollideShapes(at, other, std::max(keep, 0.0f), m)) return false;
+      float deepest = 1e30f;
       for (int k = 0; k < m.count; ++k) deepest = std::min(deepest, m.points[k].separation);
-      if (deepest >= -allowed) return false;
+      if (deepest >= keep) return false;
       return !(fixed && m.normal.y < -0.7f);  // what it stands on (the normal points from it to the other)
     };
     for (const ShapeEntry& e : _shapes) {
