@@ -280,8 +280,6 @@ struct Physics::Contact {
   Vec3 jr{0};                        // the turn resisted so far this step
 };
 
-Physics::Physics(World& world) : _world(world) {}
-Physics::~Physics() = default;
 
 void Physics::Register(Collider* c) {
   if (std::find(_colliders.begin(), _colliders.end(), c) == _colliders.end()) _colliders.push_back(c);
@@ -955,6 +953,10 @@ struct Physics::ContactBatch {
   Lanes normalMass, tangentMass1, tangentMass2, target, friction, jn, jt1, jt2, massA, massB;
   Lanes inertiaA[9], inertiaB[9];
 };
+
+// Made and ended here, where every record of the step is whole.
+Physics::Physics(World& world) : _world(world) {}
+Physics::~Physics() = default;
 
 void Physics::SolveVelocities() {
   _solverBodies.assign(_states.size() + kFirstBody, SolverBody{});
