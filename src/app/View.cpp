@@ -418,6 +418,7 @@ ScreenView ScreenView::Look(World& world, bool things) {
     Seen seen;
     seen.kind = Seen::Kind::Button;
     ElementRect(c, size, seen);
+    if (seen.max.x <= seen.min.x || seen.max.y <= seen.min.y) return;  // not grown in yet
     if (!OnTop(world, c, seen.at)) return;
     seen.name = Caption(c.gameObject());
     seen.locked = !interactable || !engine::GroupInteractable(c.gameObject());

@@ -70,6 +70,19 @@ async function waitFor(page, what, test, timeoutMs) {
   }
 }
 
+// Waits until what `pick` finds in the view is there and has kept its
+// rectangle for a few looks (an element that grows or slides in has settled).
+async function waitForStill(page, what, pick, timeoutMs = 10000) {
+  let last = null;
+  let still = 0;
+  return waitFor(page, what, (v) => {
+    const rect = JSON.stringify((pick(v) || {}).rect || null);
+    still = rect !== 'null' && rect === last ? still + 1 : 0;
+    last = rect;
+    return still >= 3;
+  }, timeoutMs);
+}
+
 // Plays level 1 as a player: the food the open request names, tapped where
 // it is on the page, then a wait until the streamer has taken it.
 async function playLevel(page, onFirstBite) {
@@ -91,4 +104,4 @@ async function playLevel(page, onFirstBite) {
   }
 }
 
-module.exports = { playLevel, root, buildDir, serve, phone, launch, launchPersistent, record, open, view, tapCanvas, waitFor };
+module.exports = { playLevel, waitForStill, root, buildDir, serve, phone, launch, launchPersistent, record, open, view, tapCanvas, waitFor };

@@ -96,6 +96,8 @@ async function playerRun(url) {
                 `whole frame ${stats.frameMs.median} / ${stats.frameMs.p95}; between frames ${stats.betweenFramesMs.median}; ` +
                 `${stats.renderer.width}x${stats.renderer.height} on ${stats.renderer.graphics}`);
 
+    // The button grows in; a player taps it once it stands at its size.
+    v = await t.waitForStill(page, 'NEXT at its size', (w) => w.things.find((s) => s.kind === 'button' && s.name === 'NEXT'));
     await t.tapCanvas(page, v.buttons.find((b) => b.label === 'NEXT').canvas);
     v = await t.waitFor(page, 'level 2', (w) => w.scene === 2, 15000);
     await page.waitForFunction(() => !window.feast.savesPending(), null, { timeout: 10000 });

@@ -55,15 +55,20 @@ bool GroupInteractable(const GameObject& go) {
 
 // ---- button and slider ----
 
-bool Button::Contains(const Vec2& p) const {
-  Vec2 s = size;
+// Whether a screen point lies on an element drawn at `s` (its image's size
+// when unset) under its transform's scale. An element shrunk to nothing, as a
+// button is before its clip grows it in, shows nothing and takes no press.
+static bool ElementContains(const Component& c, Vec2 s, const Vec2& p) {
   if (s.x <= 0 || s.y <= 0)
-    if (const Image* img = GetComponent<Image>()) s = img->size;
-  Vec3 scale = transform().lossyScale();
+    if (const Image* img = c.GetComponent<Image>()) s = img->size;
+  Vec3 scale = c.transform().lossyScale();
   Vec2 half(std::fabs(s.x * scale.x) * 0.5f, std::fabs(s.y * scale.y) * 0.5f);
-  Vec3 c = transform().position();
-  return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y && p.y <= c.y + half.y;
+  if (half.x <= 0 || half.y <= 0) return false;
+  Vec3 at = c.transform().position();
+  return p.x >= at.x - half.x && p.x <= at.x + half.x && p.y >= at.y - half.y && p.y <= at.y + half.y;
 }
+
+bool Button::Contains(const Vec2& p) const { return ElementContains(*this, size, p); }
 
 void Button::Click() {
   auto bindings = onClick;  // a binding may change this button
@@ -82,19 +87,7 @@ float Slider::normalizedValue() const {
 
 // ---- pointer events ----
 
-static Vec2 PressSize(const Component& c, Vec2 s) {
-  if (s.x <= 0 || s.y <= 0)
-    if (const Image* img = c.GetComponent<Image>()) s = img->size;
-  return s;
-}
-
-bool PointerEvents::Contains(const Vec2& p) const {
-  Vec2 s = PressSize(*this, size);
-  Vec3 scale = transform().lossyScale();
-  Vec2 half(std::fabs(s.x * scale.x) * 0.5f, std::fabs(s.y * scale.y) * 0.5f);
-  Vec3 c = transform().position();
-  return p.x >= c.x - half.x && p.x <= c.x + half.x && p.y >= c.y - half.y && p.y <= c.y + half.y;
-}
+bool PointerEvents::Contains(const Vec2& p) const { return ElementContains(*this, size, p); }
 
 static void InvokeAll(std::vector<CallBinding> bindings) {  // a copy: a binding may change the list
   for (const auto& b : bindings) b.Invoke();

@@ -83,7 +83,8 @@ TEST(PointerEvents, PressDragAndRelease) {
 // Where elements overlap, the press goes to the one drawn on top: the higher
 // canvas order, and on one canvas the element made later, whether it is a
 // button or an element with pointer events; an element that takes no
-// presses now, or lies under a group that blocks them, is passed over.
+// presses now, or lies under a group that blocks them, is passed over, and
+// so is one shrunk to nothing.
 TEST(PointerEvents, ThePressGoesToTheElementOnTop) {
   test::TempDir dir;
   dir.Write("build.json", R"({"scenes": ["s.json"]})");
@@ -96,7 +97,8 @@ TEST(PointerEvents, ThePressGoesToTheElementOnTop) {
     {"name": "High", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
       {"name": "Locked", "components": [{"type": "CanvasGroup", "interactable": false}], "children": [
         {"name": "Pause", "position": [150, 500, 0], "components": [{"type": "Button", "size": [80, 80]}]}]},
-      {"name": "Close", "position": [400, 500, 0], "components": [{"type": "Button", "size": [80, 80]}]}]}
+      {"name": "Close", "position": [400, 500, 0], "components": [{"type": "Button", "size": [80, 80]}]},
+      {"name": "Next", "position": [270, 760, 0], "scale": [0, 0, 1], "components": [{"type": "Button", "size": [260, 86]}]}]}
   ]})");
   test::TestWorld w(dir.path);
   ASSERT_TRUE(w.Load(0));
@@ -111,6 +113,7 @@ TEST(PointerEvents, ThePressGoesToTheElementOnTop) {
       {{150, 500}, "Mixer"},   // the higher canvas's button is locked by its group
       {{400, 500}, "Close"},   // the higher canvas over the lower one
       {{270, 900}, nullptr},
+      {{270, 760}, nullptr},   // a button not yet grown in from nothing, even at its very centre
   };
   for (const Case& c : cases) {
     Component* top = UiInput::PressableAt(*w, c.at);
