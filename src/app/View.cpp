@@ -1,6 +1,7 @@
 #include "app/View.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -117,13 +118,15 @@ bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go
 // most, so that a food no other one can cover is not picked for at all.
 class FoodPicks {
  public:
-  FoodPicks(World& world, const engine::Camera& camera, const engine::CameraProjector& cam) : _camera(camera) {
+  FoodPicks(World& world, const engine::Camera& camera, const engine::CameraProjector& cam) : _cam(cam) {
     for (engine::Collider* c : world.Service<engine::Physics>().colliders()) {
       if (c->IsDestroying() || c->isTrigger || !c->isActiveAndEnabled()) continue;
       if (!(kFoodLayer & (1u << unsigned(c->gameObject().layer)))) continue;
       Entry e;
-      e.collider = c;
+      const engine::Transform* owner = engine::PickableOwner(c->transform());
+      e.owner = owner ? &owner->gameObject() : nullptr;
       e.shape = c->WorldShape();
+      e.ball = BallAround(e.shape);
       Vec3 mid = cam.ToScreen(e.shape.center);
       e.inFront = mid.z > 0;
       e.screen = Vec2(mid);
@@ -139,37 +142,52 @@ class FoodPicks {
   // Whether some other collider on the layer might cover this point.
   bool Covered(const Vec2& at, const engine::GameObject& food) const {
     for (const Entry& e : _entries)
-      if (Owner(e) != &food && (!e.inFront || glm::length(at - e.screen) <= e.reach)) return true;
+      if (e.owner != &food && (!e.inFront || glm::length(at - e.screen) <= e.reach)) return true;
     return false;
   }
   // The object a pick at this point takes first (nullptr: nothing).
   const engine::GameObject* FirstAt(const Vec2& at) const {
-    engine::Ray ray = _camera.ScreenPointToRay(at);
+    engine::Ray ray = _cam.ScreenRay(at);
     const Entry* first = nullptr;
     float nearest = 100;
     for (const Entry& e : _entries) {
+      if (!MayHit(ray, e.shape.center, e.ball, nearest)) continue;
       engine::RaycastHit h;
       if (engine::RaycastShape(ray, e.shape, nearest, h) && h.distance <= nearest) {
         nearest = h.distance;
         first = &e;
       }
     }
-    return first ? Owner(*first) : nullptr;
+    return first ? first->owner : nullptr;
   }
 
  private:
   struct Entry {
-    engine::Collider* collider = nullptr;
+    const engine::GameObject* owner = nullptr;
     engine::Shape shape;
+    float ball = 0;  // the radius of a ball about the shape's centre that holds it all
     Vec2 screen{0};
     float reach = 0;
     bool inFront = false;
   };
-  static const engine::GameObject* Owner(const Entry& e) {
-    const engine::Transform* owner = engine::PickableOwner(e.collider->transform());
-    return owner ? &owner->gameObject() : nullptr;
+  // The largest distance of the shape's points from its centre, and a
+  // centimetre more: the ray tests round their sums, and a ray that grazes
+  // a shape may be found to touch it.
+  static float BallAround(const engine::Shape& s) {
+    using K = engine::Shape::Kind;
+    float r = s.kind == K::Box ? glm::length(s.half) : s.kind == K::Capsule ? s.halfSegment + s.radius : s.radius;
+    return r * 1.01f + 0.01f;
   }
-  const engine::Camera& _camera;
+  // False only when the ray passes that ball by, or meets it farther than
+  // maxDistance: then it cannot hit the shape inside it within maxDistance.
+  static bool MayHit(const engine::Ray& ray, const Vec3& centre, float ball, float maxDistance) {
+    Vec3 toCentre = centre - ray.origin;
+    float along = glm::dot(toCentre, ray.direction);
+    if (along + ball < 0 || along - ball > maxDistance) return false;
+    Vec3 aside = toCentre - ray.direction * along;
+    return glm::dot(aside, aside) <= ball * ball;
+  }
+  const engine::CameraProjector& _cam;
   std::vector<Entry> _entries;
 };
 
@@ -191,21 +209,30 @@ bool PressWhereItShows(const FoodPicks& picks, const engine::CameraProjector& ca
     lo = drawn.min;
     hi = drawn.max;
   }
+  // The points of a grid over the rectangle, nearest first (of two as near,
+  // the one the grid lists first): the first one where the food shows wins.
   constexpr int kSteps = 8;
-  float best = 1e30f;
-  Vec2 bestAt(0);
-  for (int i = 0; i <= kSteps; ++i)
-    for (int j = 0; j <= kSteps; ++j) {
+  struct Point {
+    Vec2 at;
+    float away;
+    int order;
+  };
+  std::array<Point, (kSteps + 1) * (kSteps + 1)> grid;
+  size_t count = 0;
+  for (int i = 0, n = 0; i <= kSteps; ++i)
+    for (int j = 0; j <= kSteps; ++j, ++n) {
       Vec2 at = lo + (hi - lo) * Vec2(float(i) / kSteps, float(j) / kSteps);
       float away = glm::length(at - seen.at);
-      if (away < best && picks.FirstAt(at) == &food) {
-        best = away;
-        bestAt = at;
-      }
+      if (away <= 1e29f) grid[count++] = {at, away, n};  // (a point off in the distance, or not a number, is none)
     }
-  if (best > 1e29f) return false;
-  seen.at = bestAt;
-  return true;
+  std::sort(grid.begin(), grid.begin() + long(count),
+            [](const Point& a, const Point& b) { return a.away != b.away ? a.away < b.away : a.order < b.order; });
+  for (size_t k = 0; k < count; ++k)
+    if (picks.FirstAt(grid[k].at) == &food) {
+      seen.at = grid[k].at;
+      return true;
+    }
+  return false;
 }
 
 // An on-screen element's rectangle: its size (or its picture's) scaled, centred on it.

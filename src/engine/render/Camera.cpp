@@ -17,7 +17,8 @@ float Camera::aspect() const { return kScreenWidth / kScreenHeight; }
 static float TanHalf(float fovDeg) { return std::tan(glm::radians(fovDeg) * 0.5f); }
 
 CameraProjector::CameraProjector(const Camera& camera)
-    : _inverseRotation(glm::inverse(camera.transform().rotation())),
+    : _rotation(camera.transform().rotation()),
+      _inverseRotation(glm::inverse(_rotation)),
       _position(camera.transform().position()),
       _tanHalf(TanHalf(camera.fieldOfView)),
       _aspect(camera.aspect()) {}
@@ -34,6 +35,19 @@ Vec3 CameraProjector::ToViewport(const Vec3& world) const {
 Vec3 CameraProjector::ToScreen(const Vec3& world) const {
   Vec3 v = ToViewport(world);
   return Vec3(v.x * kScreenWidth, v.y * kScreenHeight, v.z);
+}
+
+// The point a screen point shows at distance 1, as ViewportToWorldPoint
+// finds it, and the ray from the camera through it.
+Ray CameraProjector::ScreenRay(const Vec2& screen) const {
+  float ndcX = screen.x / kScreenWidth * 2 - 1;
+  float ndcY = 1 - screen.y / kScreenHeight * 2;
+  Vec3 local(ndcX * _tanHalf * _aspect, ndcY * _tanHalf, 1);
+  Vec3 far = _position + _rotation * local;
+  Ray r;
+  r.origin = _position;
+  r.direction = glm::normalize(far - r.origin);
+  return r;
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const { return CameraProjector(*this).ToViewport(world); }
@@ -54,13 +68,7 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& s) const {
 
 float Camera::ScreenYFromBottom(float screenY) { return kScreenHeight - screenY; }
 
-Ray Camera::ScreenPointToRay(const Vec2& screen) const {
-  Vec3 far = ScreenToWorldPoint(Vec3(screen, 1));
-  Ray r;
-  r.origin = transform().position();
-  r.direction = glm::normalize(far - r.origin);
-  return r;
-}
+Ray Camera::ScreenPointToRay(const Vec2& screen) const { return CameraProjector(*this).ScreenRay(screen); }
 
 Mat4 Camera::ViewMatrix() const {
   // Camera space for GL: x right, y up, looking down -z; ours looks down +z.

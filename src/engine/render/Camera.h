@@ -39,16 +39,19 @@ class Camera : public Component {
   Mat4 ProjectionMatrix() const;  // OpenGL clip space
 };
 
-// Projects many world points through one camera: its pose and lens are read
-// once, and each point comes out exactly as WorldToViewportPoint and
-// WorldToScreenPoint give it.
+// Projects many world points through one camera, and casts many rays from
+// screen points through it: its pose and lens are read once, and each point
+// and ray comes out exactly as WorldToViewportPoint, WorldToScreenPoint and
+// ScreenPointToRay give it.
 class CameraProjector {
  public:
   explicit CameraProjector(const Camera& camera);
   Vec3 ToViewport(const Vec3& world) const;
   Vec3 ToScreen(const Vec3& world) const;
+  Ray ScreenRay(const Vec2& screen) const;
 
  private:
+  Quat _rotation;
   Quat _inverseRotation;
   Vec3 _position;
   float _tanHalf;
