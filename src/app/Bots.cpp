@@ -59,12 +59,14 @@ class StartingBot : public Bot {
 // take it before choosing again.
 class FeedingBot : public StartingBot {
  protected:
-  virtual const ScreenView::Food* Choose(const ScreenView& v) = 0;
+  // The food to give from those on the table (Look's foods), asked about
+  // one at a time.
+  virtual const ScreenView::Food* Choose(const ScreenView& v, TableFoods& table) = 0;
   virtual const ScreenView::PanelButton* ChoosePanel(const ScreenView& v) = 0;
   // A moment that will not come back: act without the usual pause.
   virtual bool Hurry() const { return false; }
   bool Decide(World& world, Vec2& press) override {
-    ScreenView v = ScreenView::Look(world, false);
+    ScreenView v = ScreenView::Look(world, ScreenView::kPanel);
     if (TapStart(world, v, press)) return true;
     if (v.startScreenUp || v.resultScreenUp) return false;
     double now = _now = world.time();
@@ -77,22 +79,22 @@ class FeedingBot : public StartingBot {
       press = b->screen;
       return true;
     }
+    TableFoods table(world);
     if (_waitingFor >= 0) {
-      bool stillThere = false;
-      for (const auto& f : v.foods) stillThere = stillThere || f.id == _waitingFor;
+      const int id = _waitingFor;
+      bool stillThere = table.First([id](const std::string&, int food, bool) { return food == id; });
       if (stillThere && now < _tappedAt + 1.5) return false;  // the streamer has not taken it yet
       if (!stillThere) _calmUntil = now + 0.3;
       _waitingFor = -1;
     }
     if (now < _calmUntil && !Hurry()) return false;
-    bool treatLeft = false;
-    for (const auto& food : v.foods) treatLeft = treatLeft || food.treat;
+    bool treatLeft = table.First([](const std::string&, int, bool treat) { return treat; });
     if (treatLeft) _treatSeenAt = now;
     // Nothing the chat could ask for is left, yet the stream goes on: after
     // a while a player tries the rest of the table.
-    const ScreenView::Food* f = treatLeft || now < _treatSeenAt + 8.0 ? Choose(v)
-                                : v.foods.empty()                     ? nullptr
-                                                                      : &v.foods.front();
+    const ScreenView::Food* f = treatLeft || now < _treatSeenAt + 8.0
+                                    ? Choose(v, table)
+                                    : table.First([](const std::string&, int, bool) { return true; });
     if (!f) return false;
     press = f->screen;
     _waitingFor = f->id;
@@ -115,11 +117,9 @@ class GoodBot : public FeedingBot {
       if (b.good && b.open) return &b;
     return nullptr;
   }
-  const ScreenView::Food* Choose(const ScreenView& v) override {
+  const ScreenView::Food* Choose(const ScreenView& v, TableFoods& table) override {
     if (v.request.empty()) return nullptr;
-    for (const auto& f : v.foods)
-      if (f.name == v.request) return &f;
-    return nullptr;
+    return table.First([&v](const std::string& name, int, bool) { return name == v.request; });
   }
 };
 
@@ -129,7 +129,7 @@ class GoodBot : public FeedingBot {
 class WrongBot : public FeedingBot {
  protected:
   bool Decide(World& world, Vec2& press) override {
-    ScreenView v = ScreenView::Look(world, false);
+    ScreenView v = ScreenView::Look(world, 0);
     if (v.judgedCards > _judgedCards) _judgedAt = world.time();
     _judgedCards = v.judgedCards;
     if (!v.request.empty()) _lastRequest = v.request;
@@ -142,18 +142,19 @@ class WrongBot : public FeedingBot {
         if (b.open && b.good == good) return &b;
     return nullptr;
   }
-  const ScreenView::Food* Choose(const ScreenView& v) override {
+  const ScreenView::Food* Choose(const ScreenView& v, TableFoods& table) override {
+    _foods = table.All();
     int treats = 0;
-    for (const auto& f : v.foods) treats += f.treat;
+    for (const auto& f : _foods) treats += f.treat;
     // Copies of one food dropped by a bonus level's panel lie in a pile: a
     // tap there takes whichever is on top.
-    auto copies = [&v](const std::string& name) {
+    auto copies = [this](const std::string& name) {
       int n = 0;
-      for (const auto& f : v.foods) n += f.name == name;
+      for (const auto& f : _foods) n += f.name == name;
       return n;
     };
-    auto inPileOf = [&v](const ScreenView::Food& food, const std::string& name) {
-      for (const auto& f : v.foods)
+    auto inPileOf = [this](const ScreenView::Food& food, const std::string& name) {
+      for (const auto& f : _foods)
         if (f.name == name && glm::length(f.screen - food.screen) < 25) return true;
       return false;
     };
@@ -161,9 +162,9 @@ class WrongBot : public FeedingBot {
     // the moment to finish the meal with the last treat, unasked, or to eat
     // from a pile of treats.
     if (Hurry()) {
-      for (const auto& f : v.foods)
+      for (const auto& f : _foods)
         if (f.name == _lastRequest && f.treat && treats == 1) return &f;
-      for (const auto& f : v.foods)
+      for (const auto& f : _foods)
         if (f.treat && copies(f.name) > 1) return &f;
       return nullptr;
     }
@@ -171,14 +172,14 @@ class WrongBot : public FeedingBot {
     // time-out closes the request for a moment (no card says so), when the
     // treat goes unjudged.
     if (v.request.empty() && treats == 1 && _onlyAskedSince >= 0 && _now > _onlyAskedSince + 4.5)
-      for (const auto& f : v.foods)
+      for (const auto& f : _foods)
         if (f.treat) return &f;
     if (v.request.empty()) return nullptr;
     // Anything but what was asked for: first the foods nobody wants, then
     // the other treats, so that the streamer is free when the chat judges;
     // of the treats, the pile first, while the chat asks for something else.
     const ScreenView::Food* best = nullptr;
-    for (const auto& f : v.foods) {
+    for (const auto& f : _foods) {
       if (f.name == v.request || inPileOf(f, v.request)) continue;
       if (!best || (best->treat && !f.treat) ||
           (best->treat == f.treat && copies(f.name) > copies(best->name)))
@@ -188,12 +189,13 @@ class WrongBot : public FeedingBot {
     // Only a pile of what was asked for is left: there is no wrong food to
     // give, and no pause after a judgement would clear the pile.
     if (copies(v.request) > 1)
-      for (const auto& f : v.foods)
+      for (const auto& f : _foods)
         if (f.name == v.request) return &f;
     if (treats == 1 && _onlyAskedSince < 0) _onlyAskedSince = _now;
     return nullptr;
   }
   bool Hurry() const override { return _now <= _judgedAt + 0.05; }
+  std::vector<ScreenView::Food> _foods;  // the table's foods at the last choice
   double _onlyAskedSince = -1;
   std::string _lastRequest;
   int _judgedCards = 0;
@@ -202,7 +204,7 @@ class WrongBot : public FeedingBot {
 
 class IdleBot : public StartingBot {
  protected:
-  bool Decide(World& world, Vec2& press) override { return TapStart(world, ScreenView::Look(world, false), press); }
+  bool Decide(World& world, Vec2& press) override { return TapStart(world, ScreenView::Look(world, 0), press); }
 };
 
 // Taps at random moments and places, with its own generator so that the

@@ -49,7 +49,9 @@ class CookingBot : public Bot {
     }
     if (ScreenView::ResultScreenUp()) return Let(p);
     double now = world.time();
-    ScreenView view = ScreenView::Look(world);
+    // The buttons and tools each frame; the foods and the shelf when it
+    // acts on them.
+    ScreenView view = ScreenView::Look(world, ScreenView::Things(Seen::Kind::Button) | ScreenView::Things(Seen::Kind::Tool));
     if (const Seen* serve = view.Find(Seen::Kind::Button, "SERVE!")) {
       if (_holding) return Let(p);
       if (now < _serveAfter) return true;
@@ -68,8 +70,8 @@ class CookingBot : public Bot {
       Tap(cook->at, p);
       return true;
     }
-    if (view.Find(Seen::Kind::Tool, "Knife")) return Cut(world, view, p);
-    if (_chosen < 3 && Shown(cm->pick3.Get()) && now >= _nextTapAt) return Choose(world, view, p);
+    if (view.Find(Seen::Kind::Tool, "Knife")) return Cut(world, p);
+    if (_chosen < 3 && Shown(cm->pick3.Get()) && now >= _nextTapAt) return Choose(world, p);
     return true;
   }
 
@@ -98,8 +100,9 @@ class CookingBot : public Bot {
 
   // Taps the next food to choose: the spoiled ones first while it still
   // wants spoiled ones, then liked ones.
-  bool Choose(World& world, const ScreenView& view, PointerState& p) {
+  bool Choose(World& world, PointerState& p) {
     bool wantSpoiled = _spoiledChosen < _badChoices;
+    const ScreenView view = ScreenView::Look(world, ScreenView::Things(Seen::Kind::Shelf));
     for (const Seen* food : view.All(Seen::Kind::Shelf)) {
       if (food->spoiled != wantSpoiled) continue;
       ++_chosen;
@@ -116,7 +119,7 @@ class CookingBot : public Bot {
   // them (a piece just cut is cut again only by the next stroke). Each
   // stroke takes another of the foods in view. On a slow phone a stroke
   // still has a few frames and a lift at least one.
-  bool Cut(World& world, const ScreenView& view, PointerState& p) {
+  bool Cut(World& world, PointerState& p) {
     const double dt = std::max(double(world.deltaTime()), 1e-3);
     const int strokeFrames = std::max(3, int(std::lround(0.33 / dt)));
     const int liftFrames = std::max(1, int(std::lround(0.17 / dt)));
@@ -127,6 +130,7 @@ class CookingBot : public Bot {
       return Let(p);
     }
     if (!_strokeAt) {
+      const ScreenView view = ScreenView::Look(world, ScreenView::Things(Seen::Kind::Food));
       std::vector<const Seen*> foods = view.All(Seen::Kind::Food);
       if (foods.empty()) {
         _strokeFrame = 0;

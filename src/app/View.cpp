@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/render/FractureMesh.h"
 #include "engine/physics/Collider.h"
@@ -110,12 +111,12 @@ bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go
   return true;
 }
 
-// A food a finger takes where it shows: its middle, unless another food is in
-// front of it there; then the nearest point of its rectangle where it shows.
-// False when other foods hide it all.
+}  // namespace
+
 // What a finger's pick would find among the colliders on the food layer,
 // worked out once a look: their shapes, and where each covers the screen at
 // most, so that a food no other one can cover is not picked for at all.
+// (Outside the file's own namespace: a table's foods keep one.)
 class FoodPicks {
  public:
   FoodPicks(World& world, const engine::Camera& camera, const engine::CameraProjector& cam) : _cam(cam) {
@@ -190,6 +191,8 @@ class FoodPicks {
   const engine::CameraProjector& _cam;
   std::vector<Entry> _entries;
 };
+
+namespace {
 
 // A food a finger takes where it shows: its middle, unless another food is in
 // front of it there; then the nearest point of its rectangle where it shows.
@@ -328,6 +331,79 @@ std::string ScreenView::Text(double time) const {
   return out;
 }
 
+// The foods on screen, in the order the scene holds them, each with where
+// it is pressed once that is worked out. The shapes a pick meets are taken
+// in when a first food asks where it shows.
+struct TableFoods::State {
+  World& world;
+  const engine::Camera* camera = nullptr;
+  std::optional<engine::CameraProjector> cam;
+  std::optional<FoodPicks> picks;
+  struct OnScreen {
+    const engine::GameObject* object;
+    Seen seen;  // its rectangle too for a look at the things
+    enum class Shows { NotAsked, Yes, No } shows = Shows::NotAsked;
+    ScreenView::Food food;
+  };
+  std::vector<OnScreen> foods;
+  std::vector<Seen> shelf;  // for a look at the things
+};
+
+TableFoods::TableFoods(World& world) : TableFoods(world, false) {}
+
+TableFoods::TableFoods(World& world, bool withThings) : _s(new State{world}) {
+  _s->camera = engine::Camera::Main(world);
+  if (!_s->camera) return;
+  const engine::CameraProjector& cam = _s->cam.emplace(*_s->camera);
+  for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
+    auto* collider = f->GetComponent<engine::Collider>();
+    if (!collider) continue;
+    Seen seen;
+    if (!SceneThing(cam, f->gameObject(), collider->WorldCenter(), seen, withThings)) continue;
+    seen.name = f->name;
+    seen.id = f->GetInstanceID();
+    seen.liked = f->happyFood;
+    if (auto* shelved = f->GetComponent<game::ShelvedFood>(); shelved && !shelved->IsDestroying()) {
+      if (!withThings) continue;
+      seen.kind = Seen::Kind::Shelf;
+      seen.spoiled = Hazy(f->gameObject());
+      seen.liked = false;  // what the streamer likes shows only at the meal
+      _s->shelf.push_back(seen);
+      continue;
+    }
+    _s->foods.push_back({&f->gameObject(), seen});
+  }
+}
+
+TableFoods::~TableFoods() = default;
+
+const ScreenView::Food* TableFoods::Shown(size_t i) {
+  State::OnScreen& f = _s->foods[i];
+  if (f.shows == State::OnScreen::Shows::NotAsked) {
+    if (!_s->picks) _s->picks.emplace(_s->world, *_s->camera, *_s->cam);
+    bool shows = PressWhereItShows(*_s->picks, *_s->cam, *f.object, f.seen);
+    f.shows = shows ? State::OnScreen::Shows::Yes : State::OnScreen::Shows::No;
+    f.food = {f.seen.name, f.seen.at, f.seen.id, f.seen.liked};
+  }
+  return f.shows == State::OnScreen::Shows::Yes ? &f.food : nullptr;
+}
+
+const ScreenView::Food* TableFoods::First(const What& what) {
+  for (size_t i = 0; i < _s->foods.size(); ++i) {
+    const Seen& seen = _s->foods[i].seen;
+    if (!what(seen.name, seen.id, seen.liked)) continue;
+    if (const ScreenView::Food* food = Shown(i)) return food;
+  }
+  return nullptr;
+}
+
+std::vector<ScreenView::Food> TableFoods::All() {
+  std::vector<ScreenView::Food> all;
+  for (size_t i = 0; i < _s->foods.size(); ++i)
+    if (const ScreenView::Food* food = Shown(i)) all.push_back(*food);
+  return all;
+}
+
 std::vector<Seen> ScreenView::ChatCards(World& world) {
   std::vector<Seen> cards;
   for (game::CommentMovement* card : world.FindObjectsOfType<game::CommentMovement>()) {
@@ -348,7 +424,7 @@ std::vector<Seen> ScreenView::ChatCards(World& world) {
   return cards;
 }
 
-ScreenView ScreenView::Look(World& world, bool things) {
+ScreenView ScreenView::Look(World& world, unsigned parts) {
   ScreenView v;
   game::GameManager* gm = game::GameManager::Instance.Get();
   game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
@@ -380,31 +456,17 @@ ScreenView ScreenView::Look(World& world, bool things) {
 
   // The 3D scene: foods (a player presses the middle of one, where its
   // collider is), the shelf's foods, the tools.
-  if (engine::Camera* mainCamera = engine::Camera::Main(world)) {
-    const engine::CameraProjector cam(*mainCamera);
-    const FoodPicks picks(world, *mainCamera, cam);
-    std::vector<Seen> shelf;
-    for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
-      auto* collider = f->GetComponent<engine::Collider>();
-      if (!collider) continue;
-      Seen seen;
-      if (!SceneThing(cam, f->gameObject(), collider->WorldCenter(), seen, things)) continue;
-      seen.name = f->name;
-      seen.id = f->GetInstanceID();
-      seen.liked = f->happyFood;
-      if (auto* shelved = f->GetComponent<game::ShelvedFood>(); shelved && !shelved->IsDestroying()) {
-        if (!things) continue;
-        seen.kind = Seen::Kind::Shelf;
-        seen.spoiled = Hazy(f->gameObject());
-        seen.liked = false;  // what the streamer likes shows only at the meal
-        shelf.push_back(seen);
-        continue;
-      }
-      if (!PressWhereItShows(picks, cam, f->gameObject(), seen)) continue;
-      v.foods.push_back({seen.name, seen.at, seen.id, seen.liked});
-      if (things) v.things.push_back(seen);
+  const bool foodThings = parts & Things(Seen::Kind::Food), shelfThings = parts & Things(Seen::Kind::Shelf);
+  if (parts & kFoods || foodThings || shelfThings) {
+    TableFoods table(world, foodThings || shelfThings);
+    for (size_t i = 0; i < table._s->foods.size(); ++i) {
+      const Food* food = table.Shown(i);
+      if (!food) continue;
+      if (parts & kFoods) v.foods.push_back(*food);
+      if (foodThings) v.things.push_back(table._s->foods[i].seen);
     }
-    if (things) {
+    if (foodThings && table._s->cam) {
+      const engine::CameraProjector& cam = *table._s->cam;
       // The pieces a cut food falls into, named after it ("Carrot_1_2" is a
       // piece of the carrot); a spoiled food's pieces keep its haze.
       for (game::Cuttable* piece : world.FindObjectsOfType<game::Cuttable>()) {
@@ -421,7 +483,12 @@ ScreenView ScreenView::Look(World& world, bool things) {
         seen.spoiled = Hazy(piece->gameObject());
         v.things.push_back(seen);
       }
-      v.things.insert(v.things.end(), shelf.begin(), shelf.end());
+    }
+    if (shelfThings) v.things.insert(v.things.end(), table._s->shelf.begin(), table._s->shelf.end());
+  }
+  if (parts & Things(Seen::Kind::Tool)) {
+    if (engine::Camera* mainCamera = engine::Camera::Main(world)) {
+      const engine::CameraProjector cam(*mainCamera);
       auto tool = [&](const engine::Component& c) {
         Seen seen;
         seen.kind = Seen::Kind::Tool;
@@ -452,7 +519,7 @@ ScreenView ScreenView::Look(World& world, bool things) {
     seen.id = c.GetInstanceID();
     v.things.push_back(seen);
   };
-  if (things) {
+  if (parts & Things(Seen::Kind::Button)) {
     for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) control(*b, b->size, b->interactable);
     for (engine::PointerEvents* e : world.FindObjectsOfType<engine::PointerEvents>())
       if (!e->GetComponent<engine::Button>()) control(*e, e->size, e->interactable);
@@ -462,7 +529,9 @@ ScreenView ScreenView::Look(World& world, bool things) {
   game::ScrollDetect* scroll = game::ScrollDetect::Instance.Get();
   bool panelAtRest = scroll && scroll->isScrollBarEnable && scroll->panel && std::fabs(scroll->PanelHeight()) < 0.5f &&
                      std::fabs(scroll->panel->transform().localScale.y - 1) < 0.01f && !v.startScreenUp;
+  const bool panelThings = parts & Things(Seen::Kind::Panel);
   for (game::FoodButtonController* b : world.FindObjectsOfType<game::FoodButtonController>()) {
+    if (!panelThings && !(parts & kPanel)) break;
     if (!Visible(b->gameObject())) continue;
     auto* button = b->GetComponent<engine::Button>();
     bool open = button && button->isActiveAndEnabled() && button->interactable;
@@ -473,11 +542,11 @@ ScreenView ScreenView::Look(World& world, bool things) {
     seen.liked = b->Food().happyFood;
     seen.locked = !open;
     seen.id = b->GetInstanceID();
-    if (things) v.things.push_back(seen);
-    if (panelAtRest) v.panel.push_back({seen.name, seen.at, seen.liked, open});
+    if (panelThings) v.things.push_back(seen);
+    if (parts & kPanel && panelAtRest) v.panel.push_back({seen.name, seen.at, seen.liked, open});
   }
 
-  if (things) {
+  if (parts & Things(Seen::Kind::Card)) {
     std::vector<Seen> cards = ChatCards(world);
     v.things.insert(v.things.end(), cards.begin(), cards.end());
   }

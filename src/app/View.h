@@ -5,6 +5,8 @@
 // prints it (--view T), the web page hands it out (window.feast.view()), so
 // all three see the same screen.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,10 +69,15 @@ struct ScreenView {
   };
   std::vector<PanelButton> panel;
 
-  // What a player sees. The eating bots read only the screens, the request,
-  // the foods and the panel: for them (things = false) the list of things
-  // and the rectangles only it holds are left out.
-  static ScreenView Look(engine::World& world, bool things = true);
+  // The parts of the screen a look reads besides the screens, the request
+  // and the judged cards, which it always reads: the eating bots' foods and
+  // panel, and the things of each kind. A part left out stays empty; each
+  // part read is the same as in the whole look.
+  static constexpr unsigned kFoods = 1u << 8, kPanel = 1u << 9;
+  static constexpr unsigned Things(Seen::Kind kind) { return 1u << unsigned(kind); }
+  static constexpr unsigned kEverything = ~0u;
+  // What a player sees.
+  static ScreenView Look(engine::World& world, unsigned parts = kEverything);
   // Only whether the completed or the failed screen is up (cheap).
   static bool ResultScreenUp();
   // Only the chat's cards, as Look lists them (cheap).
@@ -82,6 +89,32 @@ struct ScreenView {
   std::vector<const Seen*> All(Seen::Kind kind) const;
   // One line per thing, each "view T " and its Line(), T the game time.
   std::string Text(double time) const;
+};
+
+// The foods on the table as ScreenView::Look lists them in its foods, asked
+// about one at a time: where a food shows under the others is most of a
+// look's work, and an eating bot that waits for the streamer asks about one
+// food, or none. It reads the frame's shapes: one a frame, used at once.
+class TableFoods {
+ public:
+  explicit TableFoods(engine::World& world);
+  ~TableFoods();
+  TableFoods(const TableFoods&) = delete;
+  TableFoods& operator=(const TableFoods&) = delete;
+  // The first food Look lists of those that are `what` (by its name, its
+  // instance number and whether the streamer likes it; where it is pressed is
+  // not worked out yet when `what` is asked), or nullptr.
+  using What = std::function<bool(const std::string& name, int id, bool treat)>;
+  const ScreenView::Food* First(const What& what);
+  // All the foods Look lists.
+  std::vector<ScreenView::Food> All();
+
+ private:
+  friend struct ScreenView;
+  struct State;
+  TableFoods(engine::World& world, bool withThings);
+  const ScreenView::Food* Shown(size_t i);
+  std::unique_ptr<State> _s;
 };
 
 }  // namespace app

@@ -242,11 +242,19 @@ std::string EatersReading(const app::ScreenView& v) {
   return out.str();
 }
 
+// The things of one kind, as the view lists them.
+std::string ThingsOf(const app::ScreenView& v, app::Seen::Kind kind) {
+  std::string out;
+  for (const app::Seen* s : v.All(kind)) out += s->Line() + " #" + std::to_string(s->id) + "\n";
+  return out;
+}
+
 // The bots press only on what the view shows: each press lands inside the
 // rectangle of a thing on the screen as the view saw it that frame. (The
 // knife's strokes are drags over the chopping block, not presses on a thing.)
-// The eating bots' look, without the things, reads the screen as the whole
-// view does.
+// The bots' narrower looks read the screen as the whole view does: the
+// eating bots' (the foods and the panel, without the things), the table's
+// foods taken one at a time, and a look at the things of one kind.
 TEST(ScreenView, TheBotsPressOnlyOnWhatTheViewShows) {
   for (int scene : {1, 5, 8}) {
     for (const char* bot : {"good", "wrong"}) {
@@ -261,9 +269,19 @@ TEST(ScreenView, TheBotsPressOnlyOnWhatTheViewShows) {
       int presses = 0;
       while (!game->Finished()) {
         app::ScreenView view = app::ScreenView::Look(game->world());
-        app::ScreenView eaters = app::ScreenView::Look(game->world(), false);
+        app::ScreenView eaters = app::ScreenView::Look(game->world(), app::ScreenView::kFoods | app::ScreenView::kPanel);
         EXPECT_TRUE(eaters.things.empty());
         ASSERT_EQ(EatersReading(eaters), EatersReading(view)) << "at " << game->world().time() << " s";
+        app::ScreenView table = eaters;
+        table.foods = app::TableFoods(game->world()).All();
+        ASSERT_EQ(EatersReading(table), EatersReading(view)) << "at " << game->world().time() << " s";
+        using K = app::Seen::Kind;
+        for (K kind : {K::Food, K::Shelf, K::Tool, K::Button, K::Panel, K::Card}) {
+          app::ScreenView part = app::ScreenView::Look(game->world(), app::ScreenView::Things(kind));
+          ASSERT_EQ(part.things.size(), view.All(kind).size()) << app::Seen::KindName(kind);
+          ASSERT_EQ(ThingsOf(part, kind), ThingsOf(view, kind))
+              << app::Seen::KindName(kind) << " at " << game->world().time() << " s";
+        }
         engine::PointerState p = game->Input(1.0f / 60, {});
         auto* gm = game::GameManager::Instance.Get();
         bool cutting = gm && gm->cookingManager && gm->cookingManager->currentCookingState() == game::CookingState::CUTTING;
