@@ -7,6 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Lanes.h"
 
 namespace engine {
 
@@ -918,28 +919,6 @@ void Physics::SolveContacts(float dt) {
 // side by side, four at a time, each in its own lane with the same steps
 // as one alone: every body still sees its contacts in the same order, and
 // the result is the same to the last bit.
-namespace lanes {
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
-inline Lanes Splat(float x) { return Lanes{x, x, x, x}; }
-inline Lanes Select(LaneMask m, Lanes yes, Lanes no) { return Lanes(((LaneMask)yes & m) | ((LaneMask)no & ~m)); }
-inline Lanes Only(LaneMask m, Lanes x) { return Lanes((LaneMask)x & m); }
-struct LaneVec {
-  Lanes x, y, z;
-};
-// The same steps as glm's: v + cross(w, r).
-inline LaneVec VelocityAt(const LaneVec& v, const LaneVec& w, const LaneVec& r) {
-  return {v.x + (w.y * r.z - r.y * w.z), v.y + (w.z * r.x - r.z * w.x), v.z + (w.x * r.y - r.x * w.y)};
-}
-inline Lanes Dot(const LaneVec& a, const LaneVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline LaneVec Cross(const LaneVec& a, const LaneVec& b) {
-  return {a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
-}
-// A matrix (glm's columns) times a vector, in glm's order.
-inline LaneVec Times(const Lanes* m, const LaneVec& c) {
-  return {m[0] * c.x + m[3] * c.y + m[6] * c.z, m[1] * c.x + m[4] * c.y + m[7] * c.z, m[2] * c.x + m[5] * c.y + m[8] * c.z};
-}
-}  // namespace lanes
 using namespace lanes;
 
 struct Physics::ContactBatch {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/Lanes.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -327,27 +328,45 @@ bool BoxBox(const Shape& A, const Shape& B, float margin, Manifold& out) {
     if (sep > margin) return false;
     if (sep > sepB) { sepB = sep; axisB = j; }
   }
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      Vec3 L = glm::cross(A.axes[i], B.axes[j]);
-      float len = glm::length(L);
-      if (len < 1e-4f) continue;
-      L /= len;
-      float ra = 0, rb = 0;
-      for (int k = 0; k < 3; ++k) {
-        ra += A.half[k] * std::fabs(glm::dot(A.axes[k], L));
-        rb += B.half[k] * std::fabs(glm::dot(B.axes[k], L));
-      }
-      float t = glm::dot(T, L);
-      float sep = std::fabs(t) - (ra + rb);
-      if (sep > margin) return false;
-      if (sep > sepE) {
-        sepE = sep;
-        edgeI = i;
-        edgeJ = j;
-        edgeN = t < 0 ? -L : L;
+  // The nine crossed edges, four at a time (the last group has one), each
+  // lane with the same steps as one alone; then taken in their order.
+  using namespace lanes;
+  auto splat = [](const Vec3& v) { return LaneVec{Splat(v.x), Splat(v.y), Splat(v.z)}; };
+  const LaneVec toB = splat(T);
+  const LaneVec axesA[3] = {splat(A.axes[0]), splat(A.axes[1]), splat(A.axes[2])};
+  const LaneVec axesB[3] = {splat(B.axes[0]), splat(B.axes[1]), splat(B.axes[2])};
+  // Edge e crosses A's axis e / 3 with B's axis e % 3; the last group's
+  // spare lanes repeat the last edge.
+  static constexpr int kAxisA[12] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 2};
+  static constexpr int kAxisB[12] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 2, 2, 2};
+  auto gather = [](const glm::mat3& axes, const int* pick) {
+    const Vec3 &p = axes[pick[0]], &q = axes[pick[1]], &r = axes[pick[2]], &s = axes[pick[3]];
+    return LaneVec{Lanes{p.x, q.x, r.x, s.x}, Lanes{p.y, q.y, r.y, s.y}, Lanes{p.z, q.z, r.z, s.z}};
+  };
+  for (int first = 0; first < 9; first += 4) {
+    LaneVec a = gather(A.axes, kAxisA + first), b = gather(B.axes, kAxisB + first);
+    LaneVec L = Cross(a, b);
+    Lanes len = Sqrt(Dot(L, L));
+    L = {L.x / len, L.y / len, L.z / len};
+    Lanes ra = Splat(0), rb = Splat(0);
+    for (int k = 0; k < 3; ++k) {
+      ra = ra + A.half[k] * Abs(Dot(axesA[k], L));
+      rb = rb + B.half[k] * Abs(Dot(axesB[k], L));
+    }
+    Lanes t = Dot(toB, L);
+    Lanes sep = Abs(t) - (ra + rb);
+    for (int lane = 0; lane < 4 && first + lane < 9; ++lane) {
+      if (len[lane] < 1e-4f) continue;  // parallel edges
+      if (sep[lane] > margin) return false;
+      if (sep[lane] > sepE) {
+        sepE = sep[lane];
+        edgeI = kAxisA[first + lane];
+        edgeJ = kAxisB[first + lane];
+        Vec3 l(L.x[lane], L.y[lane], L.z[lane]);
+        edgeN = t[lane] < 0 ? -l : l;
       }
     }
+  }
   const float tolerance = 0.002f;
   float bestFace = std::max(sepA, sepB);
   if (edgeI >= 0 && sepE > bestFace + tolerance) {

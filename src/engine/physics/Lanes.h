@@ -1,0 +1,36 @@
+// Four floats side by side, for working out four contacts or four axes at
+// once. Each helper takes the same steps in the same order as glm does for
+// one, so every lane's result is the same to the last bit as the one done
+// alone.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+namespace engine::lanes {
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+inline Lanes Splat(float x) { return Lanes{x, x, x, x}; }
+inline Lanes Select(LaneMask m, Lanes yes, Lanes no) { return Lanes(((LaneMask)yes & m) | ((LaneMask)no & ~m)); }
+inline Lanes Only(LaneMask m, Lanes x) { return Lanes((LaneMask)x & m); }
+inline Lanes Abs(Lanes x) { return Lanes((LaneMask)x & LaneMask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}); }
+inline Lanes Sqrt(Lanes x) { return Lanes{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])}; }
+
+struct LaneVec {
+  Lanes x, y, z;
+};
+// v + cross(w, r).
+inline LaneVec VelocityAt(const LaneVec& v, const LaneVec& w, const LaneVec& r) {
+  return {v.x + (w.y * r.z - r.y * w.z), v.y + (w.z * r.x - r.z * w.x), v.z + (w.x * r.y - r.x * w.y)};
+}
+inline Lanes Dot(const LaneVec& a, const LaneVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline LaneVec Cross(const LaneVec& a, const LaneVec& b) {
+  return {a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
+}
+// A matrix (glm's columns, flattened) times a vector.
+inline LaneVec Times(const Lanes* m, const LaneVec& c) {
+  return {m[0] * c.x + m[3] * c.y + m[6] * c.z, m[1] * c.x + m[4] * c.y + m[7] * c.z, m[2] * c.x + m[5] * c.y + m[8] * c.z};
+}
+
+}  // namespace engine::lanes
