@@ -264,7 +264,7 @@ int ClipPolygon(const Vec3* in, int count, const Vec3& n, float d, Vec3* out) {
   int m = 0;
   for (int i = 0; i < count; ++i) {
     const Vec3& p = in[i];
-    const Vec3& q = in[(i + 1) % count];
+    const Vec3& q = in[i + 1 == count ? 0 : i + 1];
     float dp = glm::dot(p, n) - d, dq = glm::dot(q, n) - d;
     if (dp <= 0) out[m++] = p;
     if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0)) out[m++] = p + (q - p) * (dp / (dp - dq));
@@ -281,26 +281,26 @@ void ReduceToFour(const ContactPoint* in, int count, Manifold& out) {
     return;
   }
   bool used[8] = {};
+  float nearest[8];  // each point's distance to the nearest point kept so far
+  std::fill(nearest, nearest + count, 1e30f);
   int first = 0;
   for (int i = 1; i < count; ++i)
     if (in[i].separation < in[first].separation) first = i;
-  used[first] = true;
-  out.points[out.count++] = in[first];
-  while (out.count < 4) {
+  for (int kept = first;;) {
+    used[kept] = true;
+    out.points[out.count++] = in[kept];
+    if (out.count == 4) break;
     int best = -1;
     float bestScore = -1;
     for (int i = 0; i < count; ++i) {
       if (used[i]) continue;
-      // The nearest distance to the points already kept.
-      float score = 1e30f;
-      for (int k = 0; k < out.count; ++k) score = std::min(score, glm::length(in[i].point - out.points[k].point));
-      if (score > bestScore) {
-        bestScore = score;
+      nearest[i] = std::min(nearest[i], glm::length(in[i].point - in[kept].point));
+      if (nearest[i] > bestScore) {
+        bestScore = nearest[i];
         best = i;
       }
     }
-    used[best] = true;
-    out.points[out.count++] = in[best];
+    kept = best;
   }
 }
 
