@@ -272,7 +272,7 @@ struct Physics::Contact {
   Vec3 point{0};
   Vec3 n{0}, ra{0}, rb{0}, t1{0}, t2{0};
   float separation = 0;
-  float normalMass = 0, tangentMass1 = 0, tangentMass2 = 0;
+  float normalMass = 0;  // worked out with the contact loop's batches
   float target = 0;  // the normal speed the contact aims for
   float friction = 0;
   float jn = 0, jt1 = 0, jt2 = 0, jp = 0;
@@ -804,11 +804,6 @@ bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
 namespace {
 inline Vec3 VelocityAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->v + glm::cross(s->w, r) : Vec3(0); }
 inline Vec3 PushAt(const Physics::BodyState* s, const Vec3& r) { return s ? s->pv + glm::cross(s->pw, r) : Vec3(0); }
-inline float MassAlong(const Physics::BodyState* s, const Vec3& r, const Vec3& dir) {
-  if (!s || !s->dynamic) return 0;
-  Vec3 rn = glm::cross(r, dir);
-  return s->invMass + glm::dot(rn, s->invInertia * rn);
-}
 inline void Apply(Physics::BodyState* s, const Vec3& r, const Vec3& impulse, float sign) {
   if (!s || !s->dynamic) return;
   s->v += impulse * (s->invMass * sign);
@@ -823,21 +818,22 @@ inline void ApplyPush(Physics::BodyState* s, const Vec3& r, const Vec3& impulse,
 
 void Physics::SolveContacts(float dt) {
   auto body = [&](int i) -> BodyState* { return i >= 0 ? &_states[size_t(i)] : nullptr; };
-  for (Contact& c : _contacts) {
+  for (size_t i = 0; i < _contacts.size(); ++i) {
+    Contact& c = _contacts[i];
     // A kinematic body pushes with its own speed; only awake bodies are pushed.
     BodyState* a = body(c.a);
     BodyState* b = body(c.b);
     c.frozen = !(a && a->dynamic) && !(b && b->dynamic);
-    c.t1 = std::fabs(c.n.x) < 0.57f ? glm::normalize(glm::cross(c.n, Vec3(1, 0, 0)))
-                                     : glm::normalize(glm::cross(c.n, Vec3(0, 1, 0)));
-    c.t2 = glm::cross(c.n, c.t1);
+    // The points of one pair share their normal, and so their tangents.
+    if (const Contact* before = i > 0 ? &_contacts[i - 1] : nullptr; before && std::memcmp(&before->n, &c.n, sizeof c.n) == 0) {
+      c.t1 = before->t1;
+      c.t2 = before->t2;
+    } else {
+      c.t1 = std::fabs(c.n.x) < 0.57f ? glm::normalize(glm::cross(c.n, Vec3(1, 0, 0)))
+                                       : glm::normalize(glm::cross(c.n, Vec3(0, 1, 0)));
+      c.t2 = glm::cross(c.n, c.t1);
+    }
     if (c.frozen) continue;  // kept only for its pushes
-    float k = MassAlong(a, c.ra, c.n) + MassAlong(b, c.rb, c.n);
-    c.normalMass = k > 0 ? 1 / k : 0;
-    float k1 = MassAlong(a, c.ra, c.t1) + MassAlong(b, c.rb, c.t1);
-    float k2 = MassAlong(a, c.ra, c.t2) + MassAlong(b, c.rb, c.t2);
-    c.tangentMass1 = k1 > 0 ? 1 / k1 : 0;
-    c.tangentMass2 = k2 > 0 ? 1 / k2 : 0;
     float vn = glm::dot(VelocityAt(b, c.rb) - VelocityAt(a, c.ra), c.n);
     float bounce = c.target;
     if (bounce > 0 && vn < -kBounceThreshold && c.separation < -vn * dt) c.target = -bounce * vn;
@@ -994,9 +990,6 @@ void Physics::SolveVelocities() {
       to->y[lane] = from.y;
       to->z[lane] = from.z;
     }
-    batch.normalMass[lane] = c.normalMass;
-    batch.tangentMass1[lane] = c.tangentMass1;
-    batch.tangentMass2[lane] = c.tangentMass2;
     batch.target[lane] = c.target;
     batch.friction[lane] = c.friction;
     batch.jn[lane] = c.jn;
@@ -1014,6 +1007,21 @@ void Physics::SolveVelocities() {
       batch.rolling[lane] = int(_rolling.size());
       _rolling.push_back({c.rolling, c.rollingMass, c.jr});
     }
+  }
+  // What a push along the normal and the tangents does to the speed there,
+  // inverted; a body that is not pushed has no mass and no inertia in its
+  // lane, so it adds a plain zero.
+  const Lanes zero = Splat(0);
+  for (ContactBatch& batch : _batches) {
+    auto inverseMass = [&](const LaneVec& along) {
+      LaneVec rnA = Cross(batch.ra, along), rnB = Cross(batch.rb, along);
+      Lanes k = (batch.massA + Dot(rnA, Times(batch.inertiaA, rnA))) + (batch.massB + Dot(rnB, Times(batch.inertiaB, rnB)));
+      return Select(k > zero, 1 / k, zero);
+    };
+    batch.normalMass = inverseMass(batch.n);
+    batch.tangentMass1 = inverseMass(batch.t1);
+    batch.tangentMass2 = inverseMass(batch.t2);
+    for (int lane = 0; lane < batch.lanes; ++lane) _contacts[size_t(batch.contact[lane])].normalMass = batch.normalMass[lane];
   }
   SolverBody* bodies = _solverBodies.data();
   auto load = [&](const int* index, LaneVec& v, LaneVec& w) {
@@ -1036,7 +1044,6 @@ void Physics::SolveVelocities() {
     v = {v.x - Only(moves, change.x), v.y - Only(moves, change.y), v.z - Only(moves, change.z)};
     w = {w.x - Only(moves, spin.x), w.y - Only(moves, spin.y), w.z - Only(moves, spin.z)};
   };
-  const Lanes zero = Splat(0);
   for (int it = 0; it < kVelocityIterations; ++it) {
     for (ContactBatch& c : _batches) {
       LaneVec av, aw, bv, bw;
