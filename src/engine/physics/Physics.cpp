@@ -848,8 +848,13 @@ void Physics::SolveContacts(float dt) {
   }
   // Start from last step's pushes at the same places, so resting contacts
   // settle over steps instead of being worked out anew each one.
+  uint64_t pair = 0;
+  int first = -1;
   for (Contact& c : _contacts) {
-    int first = _lastPairs.Find(PairKey(c.idA, c.idB));
+    if (uint64_t key = PairKey(c.idA, c.idB); key != pair) {  // the points of a pair come one after another
+      pair = key;
+      first = _lastPairs.Find(key);
+    }
     if (first < 0) continue;
     const Contact* best = nullptr;
     float bestDistance = 0.01f;
