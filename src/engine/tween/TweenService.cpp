@@ -14,9 +14,12 @@ namespace {
 // steps allocate nothing when they are built.
 constexpr size_t kStepsPerSequence = 8;
 
-// The game's usual curve without a call, the same arithmetic as EaseValue's.
+// The game's usual curve between its ends, the same arithmetic as EaseValue's.
+inline float OutQuad(float t) { return tweeny::easing::quadraticOut.run(t, 0.0f, 1.0f); }
+
+// Any curve, the usual one without a call.
 inline float Eased(Ease ease, float t) {
-  if (ease == Ease::OutQuad && t > 0.0f && t < 1.0f) return tweeny::easing::quadraticOut.run(t, 0.0f, 1.0f);
+  if (ease == Ease::OutQuad && t > 0.0f && t < 1.0f) return OutQuad(t);
   return EaseValue(ease, t);
 }
 
@@ -70,7 +73,10 @@ template <class Self>
 Self TweenServiceHandle<Self>::SetTarget(const void* target) {
   if (auto* record = _service ? _service->Find(self()) : nullptr) {
     record->SetTarget(target, {}, false);
-    if constexpr (std::is_same_v<Self, TweenHandle>) record->mortal = false;
+    if constexpr (std::is_same_v<Self, TweenHandle>) {
+      record->mortal = false;
+      _service->RefreshLane(_index);
+    }
   }
   return self();
 }
@@ -79,7 +85,10 @@ template <class Self>
 Self TweenServiceHandle<Self>::SetTarget(const void* target, std::weak_ptr<const void> life) {
   if (auto* record = _service ? _service->Find(self()) : nullptr) {
     record->SetTarget(target, std::move(life), true);
-    if constexpr (std::is_same_v<Self, TweenHandle>) record->mortal = true;
+    if constexpr (std::is_same_v<Self, TweenHandle>) {
+      record->mortal = true;
+      _service->RefreshLane(_index);
+    }
   }
   return self();
 }
@@ -99,7 +108,10 @@ template <class Self>
 bool TweenServiceHandle<Self>::Kill() {
   auto* record = _service ? _service->Find(self()) : nullptr;
   if (!record) return false;
-  _service->MarkDead(*record);
+  if constexpr (std::is_same_v<Self, TweenHandle>)
+    _service->MarkDead(_index);
+  else
+    _service->MarkDead(*record);
   _service->Sweep();
   return true;
 }
@@ -117,6 +129,7 @@ TweenHandle TweenHandle::SetEase(Ease ease) {
     return *this;
   }
   tween->ease = ease == Ease::Default ? _service->_defaultEase : ease;
+  _service->RefreshLane(_index);
   return *this;
 }
 
@@ -145,6 +158,7 @@ TweenHandle TweenHandle::SetLoops(int count, LoopType type) {
   }
   tween->loops = count;
   tween->loopType = type;
+  _service->RefreshLane(_index);
   return *this;
 }
 
@@ -199,6 +213,7 @@ SequenceHandle SequenceHandle::AddTween(TweenHandle tween, bool newStep, const c
   sequence->members.push_back(tween);
   sequence->steps.back().memberCount++;
   member->sequence = _index;
+  _service->RefreshLane(tween._index);
   return *this;
 }
 
@@ -245,11 +260,20 @@ SequenceHandle SequenceHandle::AppendCallback(std::function<void()> callback) {
 TweenService::TweenService() = default;
 TweenService::~TweenService() = default;
 
+uint32_t TweenService::AddSlot() {
+  _tweens.emplace_back();
+  _passTimes.push_back(0);
+  _durations.push_back(0);
+  _lanes.push_back(kSlowLane);
+  _plannedLanes.push_back(kSlowLane);
+  _plannedValues.push_back(0);
+  return static_cast<uint32_t>(_tweens.size() - 1);
+}
+
 uint32_t TweenService::NewTween(float duration, const char* where) {
   uint32_t index;
   if (_freeTweens.empty()) {
-    index = static_cast<uint32_t>(_tweens.size());
-    _tweens.emplace_back();
+    index = AddSlot();
   } else {
     index = _freeTweens.back();
     _freeTweens.pop_back();
@@ -260,10 +284,13 @@ uint32_t TweenService::NewTween(float duration, const char* where) {
          " is not a time in seconds; the tween jumps to its end");
     duration = 0;
   }
-  tween.duration = duration;
+  _durations[index] = duration;
+  _passTimes[index] = 0;
+  _lanes[index] = kSlowLane;  // not started
   tween.ease = _defaultEase;
   tween.state = SlotState::Live;
   _running.push_back(index);
+  _slotsInUse = std::max(_slotsInUse, size_t{index} + 1);
   ++_liveTweens;
   return index;
 }
@@ -317,20 +344,25 @@ void TweenService::Update(float deltaTime) {
   // Only what existed when the walk began runs in it; tweens and sequences
   // made by callbacks wait for the next Update.
   const size_t tweenCount = _running.size();
+  PlanFrame(deltaTime);
   for (size_t i = 0; i < tweenCount; ++i) {
     const uint32_t index = _running[i];
-    Tween& tween = _tweens[index];
-    if (tween.state != SlotState::Live || tween.sequence != kNoSequence) continue;
-    // Most tweens are in the middle of a pass: step and set them here, the
-    // same arithmetic as Advance without its turns.
-    const float passTime = tween.passTime + deltaTime;
-    // (A tween starts only once its delay is over, and no delay is set after.)
-    if (tween.started && passTime < tween.duration && !tween.Expired()) {
-      tween.passTime = passTime;
-      Apply(tween, passTime / tween.duration);
-    } else {
-      Advance(index, deltaTime);
+    // The plan holds while nothing has changed the tween since it was made
+    // (a setter or callback earlier in this walk may have killed it, changed
+    // its ease or loops, or given it to a sequence: each of those moves its
+    // lane). The arrays are read afresh after every call: a callback that
+    // makes tweens may grow them.
+    const uint32_t lane = _plannedLanes[index];
+    if (lane != kSlowLane && lane == _lanes[index]) {
+      Tween& tween = _tweens[index];
+      if (!(lane & kMortal) || !tween.life.expired()) {
+        _passTimes[index] += deltaTime;
+        const float planned = _plannedValues[index];
+        SetValue(tween, lane & kOutQuadLane ? planned : EaseValue(tween.ease, planned));
+        continue;
+      }
     }
+    Step(index, deltaTime);
   }
   const size_t sequenceCount = _runningSequences.size();
   for (size_t i = 0; i < sequenceCount; ++i) {
@@ -341,13 +373,68 @@ void TweenService::Update(float deltaTime) {
   Sweep();
 }
 
+void TweenService::PlanFrame(float dt) {
+  // No calls in here, nothing but arithmetic over plain arrays: the compiler
+  // does several slots at once. Each value is worked out exactly as Step
+  // and Apply would, operation for operation, so a planned step lands on
+  // the same bits as a step taken on its own.
+  const size_t count = _slotsInUse;
+  const uint32_t* lanes = _lanes.data();
+  const float* passTimes = _passTimes.data();
+  const float* durations = _durations.data();
+  uint32_t* plannedLanes = _plannedLanes.data();
+  float* plannedValues = _plannedValues.data();
+  for (size_t s = 0; s < count; ++s) {
+    const uint32_t lane = lanes[s];
+    const float passTime = passTimes[s] + dt;
+    const float duration = durations[s];
+    const float forward = passTime / duration;  // NaN in a free slot, never read
+    const float backward = 1 - forward;
+    const float progress = (lane & kBackward) ? backward : forward;
+    // EaseValue's ends: 0 at and before the start, 1 at and past the end.
+    const bool afterStart = progress > 0.0f;
+    const bool beforeEnd = progress < 1.0f;
+    const float curve = OutQuad(progress);
+    const float eased = afterStart ? (beforeEnd ? curve : 1.0f) : 0.0f;
+    plannedValues[s] = (lane & kOutQuadLane) ? eased : progress;
+    const bool inPass = passTime < duration;
+    plannedLanes[s] = (lane & kMidPass) & inPass ? lane : uint32_t{kSlowLane};
+  }
+}
+
+void TweenService::Step(uint32_t index, float dt) {
+  Tween& tween = _tweens[index];
+  if (tween.state != SlotState::Live || tween.sequence != kNoSequence) return;
+  const float passTime = _passTimes[index] + dt;
+  // (A tween starts only once its delay is over, and no delay is set after.)
+  if (tween.started && passTime < _durations[index] && !tween.Expired()) {
+    _passTimes[index] = passTime;
+    Apply(tween, passTime / _durations[index]);
+  } else {
+    Advance(index, dt);
+    RefreshLane(index);  // it may have started, turned or ended
+  }
+}
+
+void TweenService::RefreshLane(uint32_t index) {
+  const Tween& tween = _tweens[index];
+  uint32_t lane = kSlowLane;
+  if (tween.state == SlotState::Live && tween.started && tween.sequence == kNoSequence && _durations[index] > 0) {
+    lane = kMidPass;
+    if (tween.loopType == LoopType::Yoyo && tween.pass % 2 == 1) lane |= kBackward;
+    if (tween.mortal) lane |= kMortal;
+    if (tween.ease == Ease::OutQuad) lane |= kOutQuadLane;
+  }
+  _lanes[index] = lane;
+}
+
 TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
   // The slot stays put and is not reused while the walk lasts, so the
   // reference holds across the getter, setter and callbacks below; they may
   // kill this tween, which is why its state is checked after each.
   Tween& tween = _tweens[index];
   if (tween.Expired()) {
-    MarkDead(tween);
+    MarkDead(index);
     return {true, dt};
   }
   if (tween.delayLeft > 0) {
@@ -362,32 +449,36 @@ TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
     if (tween.state != SlotState::Live) return {true, dt};
   }
 
-  if (tween.duration <= 0) {
+  // Read after the getter, which may have made tweens and grown the arrays.
+  const float duration = _durations[index];
+  if (duration <= 0) {
     if (tween.loops == -1) {  // nothing to play between the ends: sit on the end for ever
       Apply(tween, 1);
       return {false, 0};
     }
     ApplyEnd(tween);
-    Finish(tween);
+    Finish(tween, index);
     return {true, dt};
   }
 
-  tween.passTime += dt;
-  if (tween.passTime >= tween.duration) {
-    const float passesDone = std::floor(tween.passTime / tween.duration);
+  float passTime = _passTimes[index] + dt;
+  if (passTime >= duration) {
+    const float passesDone = std::floor(passTime / duration);
     if (tween.loops != -1 && static_cast<float>(tween.pass) + passesDone >= static_cast<float>(tween.loops)) {
-      const float leftover = tween.passTime - static_cast<float>(tween.loops - tween.pass) * tween.duration;
+      const float leftover = passTime - static_cast<float>(tween.loops - tween.pass) * duration;
+      _passTimes[index] = passTime;
       ApplyEnd(tween);
-      Finish(tween);
+      Finish(tween, index);
       return {true, std::max(leftover, 0.0f)};
     }
-    tween.passTime -= passesDone * tween.duration;
+    passTime -= passesDone * duration;
     if (tween.loops == -1)  // only whether the pass is odd matters; keep the count small
       tween.pass = static_cast<int>(std::fmod(static_cast<float>(tween.pass) + passesDone, 2.0f));
     else
       tween.pass += static_cast<int>(passesDone);
   }
-  Apply(tween, tween.passTime / tween.duration);
+  _passTimes[index] = passTime;
+  Apply(tween, passTime / duration);
   return {tween.state != SlotState::Live, 0};  // its setter may have killed it
 }
 
@@ -395,7 +486,10 @@ TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
 [[gnu::always_inline]] inline void TweenService::Apply(Tween& tween, float progress) {
   // A yoyo's odd passes play the forward pass backwards in time.
   if (tween.loopType == LoopType::Yoyo && tween.pass % 2 == 1) progress = 1 - progress;
-  const float eased = Eased(tween.ease, progress);
+  SetValue(tween, Eased(tween.ease, progress));
+}
+
+[[gnu::always_inline]] inline void TweenService::SetValue(Tween& tween, float eased) {
   std::visit([eased](auto& channel) { channel.set(Interpolate(channel.start, channel.end, eased)); }, tween.channel);
 }
 
@@ -406,15 +500,15 @@ void TweenService::ApplyEnd(Tween& tween) {
   std::visit([backAtStart](auto& channel) { channel.set(backAtStart ? channel.start : channel.end); }, tween.channel);
 }
 
-void TweenService::Finish(Tween& tween) {
+void TweenService::Finish(Tween& tween, uint32_t index) {
   // The setter may have killed the tween or destroyed its object.
   if (tween.state != SlotState::Live) return;
   if (tween.Expired()) {
-    MarkDead(tween);
+    MarkDead(index);
     return;
   }
   auto callback = std::move(tween.onComplete);
-  MarkDead(tween);
+  MarkDead(index);
   if (callback) callback();
 }
 
@@ -472,9 +566,11 @@ void TweenService::FinishSequence(SequenceSlot& sequence) {
   if (callback) callback();
 }
 
-void TweenService::MarkDead(Tween& tween) {
+void TweenService::MarkDead(uint32_t index) {
+  Tween& tween = _tweens[index];
   tween.state = SlotState::Dead;
   ++tween.generation;  // every handle to it goes stale now
+  _lanes[index] = kSlowLane;
   --_liveTweens;
   _hasDead = true;
 }
@@ -485,7 +581,7 @@ void TweenService::MarkDead(SequenceSlot& sequence) {
   --_liveSequences;
   _hasDead = true;
   for (const TweenHandle& member : sequence.members)
-    if (Tween* tween = Find(member)) MarkDead(*tween);
+    if (Find(member)) MarkDead(member._index);
 }
 
 template <typename Match>
@@ -502,7 +598,7 @@ int TweenService::KillWhere(Match match) {
   for (uint32_t index : _running) {
     Tween& tween = _tweens[index];
     if (tween.state == SlotState::Live && match(tween.id, tween.target)) {
-      MarkDead(tween);
+      MarkDead(index);
       ++killed;
     }
   }
@@ -575,6 +671,8 @@ void TweenService::Sweep() {
     _freeTweens.push_back(index);
     return true;
   });
+  _slotsInUse = 0;
+  for (uint32_t index : _running) _slotsInUse = std::max(_slotsInUse, size_t{index} + 1);
   std::erase_if(_runningSequences, [&](uint32_t index) {
     SequenceSlot& sequence = _sequences[index];
     if (sequence.state != SlotState::Released) return false;
@@ -621,7 +719,7 @@ void TweenService::Reserve(int tweens, int sequences) {
   // Free slots are taken from the back of the list: lowest first, so tweens
   // made one after another lie one after another.
   const size_t firstNew = _tweens.size();
-  while (_tweens.size() < static_cast<size_t>(tweens)) _tweens.emplace_back();
+  while (_tweens.size() < static_cast<size_t>(tweens)) AddSlot();
   for (size_t index = _tweens.size(); index > firstNew; --index) _freeTweens.push_back(static_cast<uint32_t>(index - 1));
   while (_sequences.size() < static_cast<size_t>(sequences)) {
     _freeSequences.push_back(static_cast<uint32_t>(_sequences.size()));

@@ -216,9 +216,9 @@ class TweenService {
     bool Expired() const { return hasLife && life.expired(); }
   };
 
-  // What a frame reads of a tween comes first in its slot and fills its
-  // first two cache lines: the setter and the two ends, the variant's tag,
-  // then the clock of a tween in mid-pass. The rest is read at the turns.
+  // What a frame reads of a tween in mid-pass comes first in its slot: the
+  // setter and the two ends, the variant's tag, the ease. Its clock (time
+  // into the pass, duration, lane) is kept apart, by slot: see PlanFrame.
   struct TweenClock {
     AnyChannel channel;
     SlotState state = SlotState::Free;
@@ -227,8 +227,6 @@ class TweenService {
     bool started = false;  // also: its delay is over
     bool mortal = false;   // Tagged's hasLife, kept here for the frame's check
     uint32_t sequence = kNoSequence;
-    float duration = 0;
-    float passTime = 0;  // time into the current pass
     int pass = 0;
     bool hasFrom = false;
     float delayLeft = 0;
@@ -269,14 +267,19 @@ class TweenService {
   SequenceSlot* Find(const SequenceHandle& handle);
   const SequenceSlot* Find(const SequenceHandle& handle) const;
 
+  void PlanFrame(float dt);
+  void Step(uint32_t index, float dt);
   Advanced Advance(uint32_t index, float dt);
   void AdvanceSequence(uint32_t index, float dt);
   void Apply(Tween& tween, float progress);
+  void SetValue(Tween& tween, float eased);
   void ApplyEnd(Tween& tween);
-  void Finish(Tween& tween);
+  void Finish(Tween& tween, uint32_t index);
   void FinishSequence(SequenceSlot& sequence);
-  void MarkDead(Tween& tween);
+  void MarkDead(uint32_t index);
   void MarkDead(SequenceSlot& sequence);
+  void RefreshLane(uint32_t index);
+  uint32_t AddSlot();
   template <typename Match>
   int KillWhere(Match match);
   void Sweep();
@@ -316,6 +319,27 @@ class TweenService {
     size_t _size = 0;
   };
   Slots _tweens;
+
+  // Every slot's clock, in arrays of their own by slot, so that a frame
+  // works out the step of every tween in mid-pass in one tight pass over
+  // them (PlanFrame) before it calls their setters in order.
+  std::vector<float> _passTimes;  // time into the current pass
+  std::vector<float> _durations;
+  // What the frame may do with a slot without looking further: a tween
+  // that is live, started, on its own and of some duration is in mid-pass
+  // unless this frame carries it over an end. Kept true by everything that
+  // changes what it sums up (RefreshLane).
+  enum Lane : uint32_t {
+    kSlowLane = 0,     // the whole step, turns and all (Step)
+    kMidPass = 1,      // may be stepped from the plan
+    kBackward = 2,     // a yoyo's odd pass: plays the forward pass backwards
+    kMortal = 4,       // its object may have gone: look before setting
+    kOutQuadLane = 8,  // the plan has eased it already
+  };
+  std::vector<uint32_t> _lanes;
+  std::vector<uint32_t> _plannedLanes;  // the lane the plan was made in, or kSlowLane
+  std::vector<float> _plannedValues;    // eased progress, or progress for other eases
+  size_t _slotsInUse = 0;               // past the last slot on the running list
   std::deque<SequenceSlot> _sequences;
   std::vector<uint32_t> _running;  // live and dead tweens, in the order made
   std::vector<uint32_t> _runningSequences;

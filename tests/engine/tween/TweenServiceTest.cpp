@@ -321,6 +321,51 @@ TEST_F(TweenTest, CallbacksChangingTweensDuringAWalk) {
   EXPECT_NEAR(born.value, 0.5f, kTolerance);
 }
 
+// A frame works out every tween's step before it calls the setters; what a
+// setter changes in a tween later in the walk must still count in that same
+// frame, exactly as if it had been changed before the frame.
+TEST_F(TweenTest, SetterChangingALaterTweenCountsInTheSameFrame) {
+  const struct {
+    const char* name;
+    std::function<void(TweenHandle, std::shared_ptr<int>&)> change;
+  } cases[] = {
+      {"its ease", [](TweenHandle t, std::shared_ptr<int>&) { t.SetEase(Ease::InOutBack); }},
+      {"its ease from the usual curve", [](TweenHandle t, std::shared_ptr<int>&) { t.SetEase(Ease::Linear); }},
+      {"its loops, now back and forth", [](TweenHandle t, std::shared_ptr<int>&) { t.SetLoops(-1, LoopType::Yoyo); }},
+      {"its object destroyed", [](TweenHandle, std::shared_ptr<int>& life) { life.reset(); }},
+  };
+  constexpr int kChangedInFrame = 40;  // on its second pass, mid-pass
+  for (const auto& c : cases) {
+    // Two services play the same later tween; in the first the change comes
+    // from an earlier tween's setter, in the second just before the frame.
+    float values[2] = {0, 0};
+    int sets[2] = {0, 0};
+    for (int twin = 0; twin < 2; ++twin) {
+      TweenService service;
+      auto life = std::make_shared<int>(0);
+      int frame = 0;
+      TweenHandle later;
+      float earlier = 0;
+      service.To<float>([&] { return earlier; },
+                        [&](float v) {
+                          earlier = v;
+                          if (twin == 0 && frame == kChangedInFrame) c.change(later, life);
+                        },
+                        1.0f, 2.0f);
+      float& value = values[twin];
+      later = service.To<float>([&] { return value; }, [&, twin](float v) { value = v; ++sets[twin]; }, 10.0f, 0.5f)
+                  .SetLoops(-1)
+                  .SetTarget(&value, life);
+      for (frame = 0; frame <= kChangedInFrame; ++frame) {
+        if (twin == 1 && frame == kChangedInFrame) c.change(later, life);
+        service.Update(1 / 60.0f);
+      }
+    }
+    EXPECT_EQ(values[0], values[1]) << c.name;  // to the bit
+    EXPECT_EQ(sets[0], sets[1]) << c.name;
+  }
+}
+
 TEST_F(TweenTest, SetterThatKillsItsOwnTweenStopsIt) {
   // Halfway, and on the end value itself: either way it never completes.
   const struct {
