@@ -11,7 +11,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Picking.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -120,12 +119,12 @@ bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go
 class FoodPicks {
  public:
   FoodPicks(World& world, const engine::Camera& camera, const engine::CameraProjector& cam) : _cam(cam) {
+    const Vec3 right = camera.transform().right(), up = camera.transform().up();
     for (engine::Collider* c : world.Service<engine::Physics>().colliders()) {
       if (c->IsDestroying() || c->isTrigger || !c->isActiveAndEnabled()) continue;
       if (!(kFoodLayer & (1u << unsigned(c->gameObject().layer)))) continue;
       Entry e;
-      const engine::Transform* owner = engine::PickableOwner(c->transform());
-      e.owner = owner ? &owner->gameObject() : nullptr;
+      e.owner = &c->gameObject();  // what a pick that stops on a collider takes: the object carrying it
       e.shape = c->WorldShape();
       e.ball = BallAround(e.shape);
       Vec3 mid = cam.ToScreen(e.shape.center);
@@ -133,7 +132,7 @@ class FoodPicks {
       e.screen = Vec2(mid);
       // A generous bound of its footprint: its bounding ball, seen from here.
       float r = c->BoundingRadius();
-      for (const Vec3& out : {camera.transform().right(), camera.transform().up()}) {
+      for (const Vec3& out : {right, up}) {
         Vec3 edge = cam.ToScreen(e.shape.center + out * r);
         if (edge.z > 0) e.reach = std::max(e.reach, 1.5f * glm::length(Vec2(edge) - e.screen));
       }

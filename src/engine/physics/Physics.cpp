@@ -509,13 +509,20 @@ void Physics::FindPairs() {
     float ax = _shapes[size_t(x)].lo.x, bx = _shapes[size_t(y)].lo.x;
     return ax != bx ? ax < bx : x < y;
   });
-  for (size_t oi = 0; oi < _order.size(); ++oi) {
+  // Two fixed colliders never touch, so from a fixed one the sweep goes
+  // straight to the next shape of a body (most of a kitchen is fixed).
+  const size_t count = _order.size();
+  _nextBody.assign(count + 1, count);
+  for (size_t k = count; k-- > 0;) _nextBody[k] = _shapes[size_t(_order[k])].body >= 0 ? k : _nextBody[k + 1];
+  Manifold m;  // each pair's, filled afresh (or from the cache) before it is read
+  for (size_t oi = 0; oi < count; ++oi) {
     const ShapeEntry& ea = _shapes[size_t(_order[oi])];
-    for (size_t oj = oi + 1; oj < _order.size(); ++oj) {
+    const bool fixedA = ea.body < 0;
+    for (size_t oj = fixedA ? _nextBody[oi + 1] : oi + 1; oj < count; oj = fixedA ? _nextBody[oj + 1] : oj + 1) {
       const ShapeEntry& eb = _shapes[size_t(_order[oj])];
       if (eb.lo.x > ea.hi.x) break;
       if (eb.lo.y > ea.hi.y || eb.hi.y < ea.lo.y || eb.lo.z > ea.hi.z || eb.hi.z < ea.lo.z) continue;
-      if (ea.body < 0 && eb.body < 0) continue;  // two fixed colliders never touch
+      if (ea.body < 0 && eb.body < 0) continue;
       if (ea.body == eb.body) continue;
       // Keep the pair in registration order, so the solver's order does not
       // depend on where the shapes happen to lie.
@@ -523,9 +530,9 @@ void Physics::FindPairs() {
       const ShapeEntry& a = aFirst ? ea : eb;
       const ShapeEntry& b = aFirst ? eb : ea;
       // Shapes at rest (a sleeping heap on the pan) touch as they did last step.
-      Manifold m;
       uint64_t key = PairKey(a.id, b.id);
       int cached = a.still && b.still ? _manifoldIndexBefore.Find(key) : -1;
+      m.normal = Vec3(0, 1, 0);
       bool hit = cached >= 0 ? _manifoldsBefore[size_t(cached)].hit : CollideShapes(a.shape, b.shape, a.margin + b.margin, m);
       if (cached >= 0) m = _manifoldsBefore[size_t(cached)].manifold;
       if (!moving(a) && !moving(b)) {

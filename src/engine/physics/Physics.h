@@ -150,6 +150,7 @@ class Physics {
   std::vector<BodyState> _states;
   std::vector<ShapeEntry> _shapes;
   std::vector<int> _order, _island;
+  std::vector<size_t> _nextBody;  // FindPairs: from each place of the sweep, the next one holding a body
   std::vector<float> _islandRest;
   // Pairs of colliders a scene laid out inside each other, or made inside
   // each other where there was no room to part: they pass through each
