@@ -287,6 +287,7 @@ uint32_t TweenService::NewTween(float duration, const char* where) {
   _durations[index] = duration;
   _passTimes[index] = 0;
   _lanes[index] = kSlowLane;  // not started
+  _plannedLanes[index] = kSlowLane;
   tween.ease = _defaultEase;
   tween.state = SlotState::Live;
   _running.push_back(index);
@@ -347,13 +348,13 @@ void TweenService::Update(float deltaTime) {
   PlanFrame(deltaTime);
   for (size_t i = 0; i < tweenCount; ++i) {
     const uint32_t index = _running[i];
-    // The plan holds while nothing has changed the tween since it was made
-    // (a setter or callback earlier in this walk may have killed it, changed
-    // its ease or loops, or given it to a sequence: each of those moves its
-    // lane). The arrays are read afresh after every call: a callback that
-    // makes tweens may grow them.
+    // The plan holds while nothing has changed the tween since it was made:
+    // a setter or callback earlier in this walk that kills it, changes its
+    // ease, loops or target, or gives it to a sequence, also takes it off the
+    // plan (RefreshLane). The arrays are read afresh after every call: a
+    // callback that makes tweens may grow them.
     const uint32_t lane = _plannedLanes[index];
-    if (lane != kSlowLane && lane == _lanes[index]) {
+    if (lane != kSlowLane) {
       Tween& tween = _tweens[index];
       if (!(lane & kMortal) || !tween.life.expired()) {
         _passTimes[index] += deltaTime;
@@ -426,6 +427,7 @@ void TweenService::RefreshLane(uint32_t index) {
     if (tween.ease == Ease::OutQuad) lane |= kOutQuadLane;
   }
   _lanes[index] = lane;
+  _plannedLanes[index] = kSlowLane;  // a plan made before this change no longer holds
 }
 
 TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
@@ -472,9 +474,11 @@ TweenService::Advanced TweenService::Advance(uint32_t index, float dt) {
       return {true, std::max(leftover, 0.0f)};
     }
     passTime -= passesDone * duration;
-    if (tween.loops == -1)  // only whether the pass is odd matters; keep the count small
-      tween.pass = static_cast<int>(std::fmod(static_cast<float>(tween.pass) + passesDone, 2.0f));
-    else
+    if (tween.loops == -1) {  // only whether the pass is odd matters; keep the count small
+      // A whole number of passes: past 2^24 every float is even.
+      const float passes = static_cast<float>(tween.pass) + passesDone;
+      tween.pass = passes < 16777216.0f ? static_cast<int>(passes) % 2 : 0;
+    } else
       tween.pass += static_cast<int>(passesDone);
   }
   _passTimes[index] = passTime;
@@ -571,6 +575,7 @@ void TweenService::MarkDead(uint32_t index) {
   tween.state = SlotState::Dead;
   ++tween.generation;  // every handle to it goes stale now
   _lanes[index] = kSlowLane;
+  _plannedLanes[index] = kSlowLane;
   --_liveTweens;
   _hasDead = true;
 }
