@@ -1,7 +1,7 @@
 # Installs the Debian packages the game needs when any is missing.
 # Sourced by scripts/test and scripts/play.
 FEAST_PACKAGES="build-essential cmake ninja-build pkg-config libglfw3-dev libgles-dev libegl-dev libopenal-dev
-  libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libstb-dev zlib1g-dev libglm-dev nlohmann-json3-dev libtweeny-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri xdotool fonts-dejavu-core fonts-symbola python3-fonttools"
 # The web build (scripts/web) and its browser test.
 # (nodejs is emscripten's; npm, for the test's driver, comes with it or from apt.)

@@ -11,6 +11,9 @@ bool WritePng(const std::string& path, int width, int height, int channels, cons
             std::to_string(channels) + " channels)";
     return false;
   }
+  // No per-row filter: the game's flat colours pack smaller unfiltered, and
+  // trying every filter on every row took a third of the writing time.
+  stbi_write_force_png_filter = 0;
   if (!stbi_write_png(path.c_str(), width, height, channels, pixels, width * channels)) {
     error = "PNG '" + path + "' cannot be written";
     return false;
