@@ -47,9 +47,8 @@ out vec4 fragColor;
 float Lit() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Two filtered looks (each blends four texels), across the texel grid, make a soft edge.
-  vec2 step = vec2(uShadowTexel * 0.7, -uShadowTexel * 0.7);
-  return 0.5 * (texture(uShadowMap, vec3(p.xy + step, p.z)) + texture(uShadowMap, vec3(p.xy - step.yx, p.z)));
+  // One filtered look (it blends four texels), a little off the texel grid.
+  return texture(uShadowMap, vec3(p.xy + vec2(uShadowTexel * 0.7, -uShadowTexel * 0.7), p.z));
 }
 
 void main() {
