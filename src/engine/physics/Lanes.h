@@ -17,6 +17,26 @@ inline Lanes Only(LaneMask m, Lanes x) { return Lanes((LaneMask)x & m); }
 inline Lanes Abs(Lanes x) { return Lanes((LaneMask)x & LaneMask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}); }
 inline Lanes Sqrt(Lanes x) { return Lanes{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])}; }
 
+// Four rows of four floats turned into four columns; turned again, they
+// are rows once more.
+inline void Transpose(Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3) {
+#if defined(__clang__)
+  Lanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+  Lanes t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+  r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+  r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+#else
+  Lanes t0 = __builtin_shuffle(r0, r1, LaneMask{0, 4, 1, 5}), t1 = __builtin_shuffle(r2, r3, LaneMask{0, 4, 1, 5});
+  Lanes t2 = __builtin_shuffle(r0, r1, LaneMask{2, 6, 3, 7}), t3 = __builtin_shuffle(r2, r3, LaneMask{2, 6, 3, 7});
+  r0 = __builtin_shuffle(t0, t1, LaneMask{0, 1, 4, 5});
+  r1 = __builtin_shuffle(t0, t1, LaneMask{2, 3, 6, 7});
+  r2 = __builtin_shuffle(t2, t3, LaneMask{0, 1, 4, 5});
+  r3 = __builtin_shuffle(t2, t3, LaneMask{2, 3, 6, 7});
+#endif
+}
+
 struct LaneVec {
   Lanes x, y, z;
 };

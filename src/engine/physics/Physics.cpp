@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/World.h"
@@ -201,12 +202,14 @@ struct Physics::CachedManifold {
 // first record is the fixed world (no speed, never pushed); pushes on a
 // body that is not pushed this step go to the second, which nothing reads,
 // so the loop needs no branch for either.
-struct Physics::SolverBody {
+struct alignas(16) Physics::SolverBody {
   Vec3 v{0};
   float invMass = 0;
   Vec3 w{0};
   glm::mat3 invInertia{0.0f};
 };
+// The loop moves a body's speed and its spin as two rows of four floats.
+static_assert(sizeof(Physics::SolverBody) == 64 && offsetof(Physics::SolverBody, w) == 16);
 
 struct Physics::RollingPart {
   float lever = 0;
@@ -1036,18 +1039,31 @@ void Physics::SolveVelocities() {
     for (int lane = 0; lane < batch.lanes; ++lane) _contacts[size_t(batch.contact[lane])].normalMass = batch.normalMass[lane];
   }
   SolverBody* bodies = _solverBodies.data();
-  auto load = [&](const int* index, LaneVec& v, LaneVec& w) {
-    const SolverBody &b0 = bodies[index[0]], &b1 = bodies[index[1]], &b2 = bodies[index[2]], &b3 = bodies[index[3]];
-    v = {Lanes{b0.v.x, b1.v.x, b2.v.x, b3.v.x}, Lanes{b0.v.y, b1.v.y, b2.v.y, b3.v.y},
-         Lanes{b0.v.z, b1.v.z, b2.v.z, b3.v.z}};
-    w = {Lanes{b0.w.x, b1.w.x, b2.w.x, b3.w.x}, Lanes{b0.w.y, b1.w.y, b2.w.y, b3.w.y},
-         Lanes{b0.w.z, b1.w.z, b2.w.z, b3.w.z}};
+  // A body's speed and spin come as the rows (v, its inverse mass) and (w,
+  // the first of its inertia), which go back unchanged with them.
+  struct Loaded {
+    LaneVec v, w;
+    Lanes vRest, wRest;
   };
-  auto store = [&](const int* index, const LaneVec& v, const LaneVec& w) {
+  auto load = [&](const int* index, Loaded& to) {
+    Lanes v[4], w[4];
     for (int lane = 0; lane < 4; ++lane) {
-      SolverBody& b = bodies[index[lane]];
-      b.v = Vec3(v.x[lane], v.y[lane], v.z[lane]);
-      b.w = Vec3(w.x[lane], w.y[lane], w.z[lane]);
+      const char* from = reinterpret_cast<const char*>(&bodies[index[lane]]);
+      std::memcpy(&v[lane], from, sizeof(Lanes));
+      std::memcpy(&w[lane], from + offsetof(SolverBody, w), sizeof(Lanes));
+    }
+    Transpose(v[0], v[1], v[2], v[3]);
+    Transpose(w[0], w[1], w[2], w[3]);
+    to = {{v[0], v[1], v[2]}, {w[0], w[1], w[2]}, v[3], w[3]};
+  };
+  auto store = [&](const int* index, const Loaded& from) {
+    Lanes v[4] = {from.v.x, from.v.y, from.v.z, from.vRest}, w[4] = {from.w.x, from.w.y, from.w.z, from.wRest};
+    Transpose(v[0], v[1], v[2], v[3]);
+    Transpose(w[0], w[1], w[2], w[3]);
+    for (int lane = 0; lane < 4; ++lane) {
+      char* to = reinterpret_cast<char*>(&bodies[index[lane]]);
+      std::memcpy(to, &v[lane], sizeof(Lanes));
+      std::memcpy(to + offsetof(SolverBody, w), &w[lane], sizeof(Lanes));
     }
   };
   // Takes a change away from the speeds of the bodies that move; the
@@ -1058,9 +1074,10 @@ void Physics::SolveVelocities() {
   };
   for (int it = 0; it < kVelocityIterations; ++it) {
     for (ContactBatch& c : _batches) {
-      LaneVec av, aw, bv, bw;
-      load(c.a, av, aw);
-      load(c.b, bv, bw);
+      Loaded a, b;
+      load(c.a, a);
+      load(c.b, b);
+      LaneVec &av = a.v, &aw = a.w, &bv = b.v, &bw = b.w;
       auto relative = [&] {
         LaneVec vb = VelocityAt(bv, bw, c.rb), va = VelocityAt(av, aw, c.ra);
         return LaneVec{vb.x - va.x, vb.y - va.y, vb.z - va.z};
@@ -1090,8 +1107,8 @@ void Physics::SolveVelocities() {
       Lanes ln = nn - c.jn;
       c.jn = nn;
       apply({c.n.x * ln, c.n.y * ln, c.n.z * ln});
-      store(c.pushA, av, aw);
-      store(c.pushB, bv, bw);
+      store(c.pushA, a);
+      store(c.pushB, b);
       // A ball's rolling and spinning, bounded by how hard it presses now.
       for (int lane = 0; lane < 4; ++lane) {
         if (c.rolling[lane] < 0) continue;
