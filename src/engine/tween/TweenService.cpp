@@ -399,7 +399,7 @@ void TweenService::PlanFrame(float dt) {
     const float eased = afterStart ? (beforeEnd ? curve : 1.0f) : 0.0f;
     plannedValues[s] = (lane & kOutQuadLane) ? eased : progress;
     const bool inPass = passTime < duration;
-    plannedLanes[s] = (lane & kMidPass) & inPass ? lane : uint32_t{kSlowLane};
+    plannedLanes[s] = ((lane & kMidPass) & inPass) ? lane : uint32_t{kSlowLane};
   }
 }
 
