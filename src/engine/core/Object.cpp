@@ -224,6 +224,13 @@ Vec3 Transform::lossyScale() const { return Pose().scale; }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(Pose().matrix * Vec4(local, 1)); }
 
+void Transform::Place(const Vec3& local, Vec3& point, Quat& rotation, Vec3& scale) const {
+  const WorldPose& p = Pose();
+  point = Vec3(p.matrix * Vec4(local, 1));
+  rotation = p.rotation;
+  scale = p.scale;
+}
+
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
   Pose();
   if (!_pose.hasInverse) {

@@ -253,6 +253,11 @@ class Transform : public Component {
   void SetLocalEulerAngles(const Vec3& deg) { localRotation = EulerDegrees(deg); }
   Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
   Vec3 TransformPoint(const Vec3& local) const;
+  // A local point in the world, the world rotation and the lossy scale at
+  // once, exactly as TransformPoint, rotation() and lossyScale() give them,
+  // the pose looked up once for the three (a collider's shape needs all of
+  // them, each step).
+  void Place(const Vec3& local, Vec3& point, Quat& rotation, Vec3& scale) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }

@@ -53,28 +53,33 @@ bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const
 
 Vec3 Collider::ClosestPoint(const Vec3& world) const { return ClosestPointOnShape(WorldShape(), world); }
 
-static glm::mat3 AxesOf(const Transform& t) { return glm::mat3_cast(t.rotation()); }
+// A shape's centre and axes in the world, and its object's lossy scale.
+static Shape Placed(Shape::Kind kind, const Transform& t, const Vec3& localCenter, Vec3& scale) {
+  Shape s;
+  s.kind = kind;
+  Quat rotation;
+  t.Place(localCenter, s.center, rotation, scale);
+  s.axes = glm::mat3_cast(rotation);
+  return s;
+}
 
-float SphereCollider::WorldRadius() const {
-  Vec3 s = glm::abs(transform().lossyScale());
+static float SphereRadius(float radius, const Vec3& lossyScale) {
+  Vec3 s = glm::abs(lossyScale);
   return radius * std::max({s.x, s.y, s.z});
 }
+float SphereCollider::WorldRadius() const { return SphereRadius(radius, transform().lossyScale()); }
 float SphereCollider::HalfHeight() const { return WorldRadius(); }
 Shape SphereCollider::WorldShape() const {
-  Shape s;
-  s.kind = Shape::Kind::Sphere;
-  s.center = WorldCenter();
-  s.axes = AxesOf(transform());
-  s.radius = WorldRadius();
+  Vec3 scale;
+  Shape s = Placed(Shape::Kind::Sphere, transform(), center, scale);
+  s.radius = SphereRadius(radius, scale);
   return s;
 }
 
 static Shape BoxShape(const Transform& t, const Vec3& localCenter, const Vec3& size) {
-  Shape s;
-  s.kind = Shape::Kind::Box;
-  s.center = t.TransformPoint(localCenter);
-  s.axes = AxesOf(t);
-  s.half = glm::abs(size * t.lossyScale()) * 0.5f;
+  Vec3 scale;
+  Shape s = Placed(Shape::Kind::Box, t, localCenter, scale);
+  s.half = glm::abs(size * scale) * 0.5f;
   return s;
 }
 
@@ -93,11 +98,9 @@ float CapsuleCollider::BoundingRadius() const {
   return std::max(radius * std::max(s.x, s.z), height * 0.5f * s.y);
 }
 Shape CapsuleCollider::WorldShape() const {
-  Vec3 sc = glm::abs(transform().lossyScale());
-  Shape s;
-  s.kind = Shape::Kind::Capsule;
-  s.center = WorldCenter();
-  s.axes = AxesOf(transform());
+  Vec3 scale;
+  Shape s = Placed(Shape::Kind::Capsule, transform(), center, scale);
+  Vec3 sc = glm::abs(scale);
   s.radius = radius * std::max(sc.x, sc.z);
   s.halfSegment = std::max(0.0f, height * 0.5f * sc.y - s.radius);
   return s;
