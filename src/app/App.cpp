@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -92,8 +93,16 @@ bool App::Start(AppConfig& config, std::string& error) {
   RegisterComponents();
   std::string data = _options.dataDir;
   if (data.empty()) {
-    char pattern[] = "/tmp/feast-sim-XXXXXX";
-    if (char* made = ::mkdtemp(pattern)) _tempDir = data = made;
+    // The run's own folder, gone when it ends: in memory where the system
+    // keeps a place for that, so that a short run does not wait on the disk.
+    // (Where none can be made, the store and analytics stay in memory.)
+    for (const char* under : {"/dev/shm", "/tmp"}) {
+      std::string pattern = std::string(under) + "/feast-sim-XXXXXX";
+      if (char* made = ::mkdtemp(pattern.data())) {
+        _tempDir = data = made;
+        break;
+      }
+    }
   } else {
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
