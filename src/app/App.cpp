@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <ostream>
 
