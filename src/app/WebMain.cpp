@@ -154,10 +154,6 @@ bool WebGame::Start() {
     return false;
   }
   _renderer->LoadFontAtlas("/font-atlas.bin");
-  // The browser's GL, in its own process, compiles each shader for the
-  // states it is drawn in when it first draws it: warmed now, that runs
-  // beside the game's loading instead of holding back the first frames.
-  _renderer->Warm(*_canvas);
 
   // A bot's run starts fresh, as the simulator's does, and ends with the
   // simulator's report (the result line and the run's fingerprint); a

@@ -50,10 +50,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) 
   return r;
 }
 
-GlRenderer::~GlRenderer() {
-  if (_warmed) glDeleteSync(_warmed);
-  ReleaseTargets();
-}
+GlRenderer::~GlRenderer() { ReleaseTargets(); }
 
 void GlRenderer::SetFontAtlas(std::shared_ptr<const FontAtlas> atlas) { _hud->SetFontAtlas(std::move(atlas)); }
 
@@ -113,36 +110,6 @@ bool GlRenderer::ResizeTargets(int width, int height, std::string& error) {
 }
 
 void GlRenderer::Render(World& world, const GameWindow& window) {
-  if (_warmed) {
-    glDeleteSync(_warmed);
-    _warmed = nullptr;
-  }
-  DrawPicture(window, [&] {
-    _scene->Draw(world, _width, _height);
-    _hud->Draw(world);
-  });
-}
-
-void GlRenderer::Warm(const GameWindow& window) {
-  // Into the offscreen picture, never the window: a browser shows a canvas
-  // drawn into, and would hold the next frame back until its GL is done.
-  const GameArea area = window.framebufferArea();
-  std::string error;
-  if (area.width <= 0 || area.height <= 0 || !ResizeTargets(area.width, area.height, error)) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
-  glViewport(0, 0, _width, _height);
-  glScissor(_width / 2, _height / 2, 1, 1);
-  glEnable(GL_SCISSOR_TEST);
-  _scene->Warm(_width, _height);
-  _hud->Warm();
-  glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  // A fence makes the GL hand the drawing on now rather than at the next wait.
-  _warmed = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  glFlush();
-}
-
-void GlRenderer::DrawPicture(const GameWindow& window, const std::function<void()>& layers) {
   const GameArea area = window.framebufferArea();
   const int framebufferWidth = window.framebufferWidth(), framebufferHeight = window.framebufferHeight();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -156,7 +123,6 @@ void GlRenderer::DrawPicture(const GameWindow& window, const std::function<void(
   if (area.width <= 0 || area.height <= 0) return;  // a minimised window
 
   if (_direct) {
-    if (_drawFbo) ReleaseTargets();  // the warm-up's
     // Straight into the window at the area's place (GL counts rows from the bottom).
     _width = area.width;
     _height = area.height;
@@ -167,7 +133,8 @@ void GlRenderer::DrawPicture(const GameWindow& window, const std::function<void(
       glScissor(_windowX, _windowY, _width, _height);
       glEnable(GL_SCISSOR_TEST);
     }
-    layers();
+    _scene->Draw(world, _width, _height);
+    _hud->Draw(world);
     glDisable(GL_SCISSOR_TEST);
     return;
   }
@@ -180,7 +147,10 @@ void GlRenderer::DrawPicture(const GameWindow& window, const std::function<void(
 
   glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
   glViewport(0, 0, _width, _height);
-  layers();
+  _scene->Draw(world, _width, _height);
+  glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
+  glViewport(0, 0, _width, _height);
+  _hud->Draw(world);
 
   if (_pictureFbo != _drawFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);

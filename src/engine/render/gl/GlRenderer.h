@@ -11,10 +11,7 @@
 // Every window (the desktop's, the page's canvas) is drawn into the same
 // way, through the window interface they share.
 #pragma once
-#include <GLES3/gl3.h>
-
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,12 +51,6 @@ class GlRenderer {
   // Draws one frame of the world into the window's game area (the window's
   // framebuffer is framebuffer 0 of the current context).
   void Render(World& world, const GameWindow& window);
-  // Draws one pixel at the game area's centre with every shader, in every
-  // state a frame draws it in, and hands that to the GL at once. A GL that
-  // compiles its shaders on their first draw, as a browser's does in its
-  // own process, does so then, while the game goes on loading, rather than
-  // in the first frame. The next Render draws the whole area anew.
-  void Warm(const GameWindow& window);
 
   // The last rendered picture of the game area: RGBA, rows top first.
   std::vector<uint8_t> ReadPixels(int& width, int& height) const;
@@ -68,9 +59,6 @@ class GlRenderer {
   GlRenderer() = default;
   bool ResizeTargets(int width, int height, std::string& error);
   void ReleaseTargets();
-  // Draws the layers into the window's game area, straight or through the
-  // offscreen picture.
-  void DrawPicture(const GameWindow& window, const std::function<void()>& layers);
 
   std::unique_ptr<ScenePainter> _scene;
   std::unique_ptr<HudPainter> _hud;
@@ -79,7 +67,6 @@ class GlRenderer {
   int _windowX = 0, _windowY = 0;  // where the picture went in the window, GL's rows from the bottom
   int _width = 0, _height = 0;
   bool _reportedTargets = false;
-  GLsync _warmed = nullptr;  // the warm-up's fence
   unsigned _drawFbo = 0, _drawColor = 0, _drawDepth = 0;  // drawn into, with samples
   unsigned _pictureFbo = 0, _pictureColor = 0;             // the finished picture (_drawFbo without samples)
 };

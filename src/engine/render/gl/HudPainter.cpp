@@ -367,19 +367,8 @@ void HudPainter::Draw(World& world) {
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (const Canvas* canvas : canvases) WalkCanvas(canvas->gameObject(), true);
   if (world.Service<AdsKit>().interstitialShowing()) AddAdvert(world.Service<AdsKit>());
-  DrawVertices();
-}
-
-void HudPainter::Warm() {
-  _vertices.clear();
-  const Frame centre{kScreen * 0.5f};
-  for (int shape : {int(kHudGlyph), int(kHudRect), int(kHudStar)})
-    AddShape(centre, Vec2(4), Color(1, 1, 1, 0.5f), Vec4(shape, 1, 1, 0));
-  DrawVertices();
-}
-
-void HudPainter::DrawVertices() {
   if (_vertices.empty()) return;
+
   for (auto& program : _programs) {
     program->Use();
     program->Set("uScreen", kScreen);

@@ -53,9 +53,6 @@ class HudPainter {
   static std::vector<std::string> OverlayTexts();
   // Draws over the whole bound viewport, which shows the 540x960 screen.
   void Draw(World& world);
-  // Draws a letter, a plain shape and a picture at the screen's centre,
-  // each cut of the shader once (see GlRenderer::Warm).
-  void Warm();
 
  private:
   struct Vertex {
@@ -79,7 +76,6 @@ class HudPainter {
   void AddShape(const Frame& frame, Vec2 half, const Color& color, const Vec4& params);
   void AddTextAt(std::string_view text, const TextSettings& settings, const Frame& frame, float shadowScale);
   void AddAdvert(const AdsKit& ads);
-  void DrawVertices();
 
   std::unique_ptr<GlProgram> _programs[shaders::kHudCuts];
   struct Run {

@@ -188,17 +188,6 @@ void ParticlePainter::Draw(World& world, const Camera& camera, const Mat4& viewP
         _vertices.push_back({s.position + (right * c.x + up * c.y) * s.radius, c, s.color, float(s.sprite)});
     }
   }
-  DrawVertices(viewProjection);
-}
-
-void ParticlePainter::Warm(const Mat4& viewProjection) {
-  _vertices.clear();
-  const Vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  for (const Vec2& c : corners) _vertices.push_back({Vec3(c * 0.1f, 0), c, Color(1, 1, 1, 0.5f), 0});
-  DrawVertices(viewProjection);
-}
-
-void ParticlePainter::DrawVertices(const Mat4& viewProjection) {
   if (_vertices.empty()) return;
   _program->Use();
   _program->Set("uViewProjection", viewProjection);

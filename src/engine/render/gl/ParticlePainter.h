@@ -35,8 +35,6 @@ class ParticlePainter {
   ~ParticlePainter();
   // Draws over the opaque scene: depth tested, not depth written, blended.
   void Draw(World& world, const Camera& camera, const Mat4& viewProjection);
-  // Draws one sprite at the world's origin (see GlRenderer::Warm).
-  void Warm(const Mat4& viewProjection);
 
  private:
   struct Vertex {
@@ -46,7 +44,6 @@ class ParticlePainter {
     float sprite;
   };
   ParticlePainter() = default;
-  void DrawVertices(const Mat4& viewProjection);
   std::unique_ptr<GlProgram> _program;
   unsigned _vao = 0, _vbo = 0;
   std::vector<Vertex> _vertices;

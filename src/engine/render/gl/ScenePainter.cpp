@@ -420,20 +420,6 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void ScenePainter::ShadowPass(const Mat4& lightViewProjection) {
-  // The picture's framebuffer, viewport and scissor come back after the
-  // shadow map, which is drawn whole.
-  GLint target = 0, viewport[4] = {};
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
-  glDisable(GL_SCISSOR_TEST);
-  DrawShadowMap(lightViewProjection);
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  if (scissor) glEnable(GL_SCISSOR_TEST);
-}
-
 void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
                              const Vec3& toLight, const Vec3& lightColor, double time) {
   // The camera's view turns the world's handedness over, so faces that are
@@ -537,31 +523,7 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
   glBindVertexArray(0);
 }
 
-void ScenePainter::Warm(int width, int height) {
-  const Vec3 eye(0, 0, -2), toLight = glm::normalize(Vec3(-0.35f, 0.8f, -0.5f));
-  _eye = eye;
-  _pixelsPerUnit = float(height);
-  _items.clear();
-  static const Material highlight{};
-  AddItem("box", Mat4(1), Vec3(0.2f), Vec3(0), Colors::white, 0, &highlight);
-  AddItem("box", Mat4(1), Vec3(0.3f), Vec3(0), Color(1, 1, 1, 0.5f), 0, nullptr);
-  Mat4 lightViewProjection = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 4.0f) * glm::lookAt(toLight * 2.0f, Vec3(0), Vec3(0, 1, 0));
-  ShadowPass(lightViewProjection);
-  Mat4 viewProjection = glm::perspective(glm::radians(40.0f), float(width) / float(std::max(height, 1)), 0.1f, 10.0f) *
-                        glm::lookAt(eye, Vec3(0), Vec3(0, 1, 0));
-  DrawItems(viewProjection, lightViewProjection, eye, toLight, Vec3(1), 0);
-  _particles->Warm(viewProjection);
-  // Nothing of the box stays: the next frame's casters start their ages
-  // afresh and its shadow map is drawn whole.
-  _items.clear();
-  _casters.clear();
-  _lastCasters.clear();
-  _stillKeys.clear();
-  _stillLight = 0;
-  _shadowMapIsStill = false;
-}
-
-void ScenePainter::Draw(World& world, [[maybe_unused]] int width, int height) {
+void ScenePainter::Draw(World& world, int width, int height) {
   Camera* camera = Camera::Main(world);
   Color background = camera ? camera->background : Color(0.18f, 0.16f, 0.3f, 1);
   glClearColor(background.r, background.g, background.b, 1);
@@ -599,7 +561,18 @@ void ScenePainter::Draw(World& world, [[maybe_unused]] int width, int height) {
   Mat4 lightViewProjection =
       glm::ortho(-_shadowReach, _shadowReach, -_shadowReach, _shadowReach, 0.0f, 2 * _shadowReach + 4) * lightView;
   Vec3 cameraPosition = camera->transform().position();
-  ShadowPass(lightViewProjection);
+
+  // The picture's framebuffer, viewport and scissor come back after the
+  // shadow map, which is drawn whole.
+  GLint target = 0, viewport[4] = {0, 0, width, height};
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  DrawShadowMap(lightViewProjection);
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
 
   Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
   DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());

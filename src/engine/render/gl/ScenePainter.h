@@ -41,11 +41,6 @@ class ScenePainter {
   // pixels) and scissor are set by the caller. Without a camera only the
   // background is drawn.
   void Draw(World& world, int width, int height);
-  // Draws a small box at the world's origin, seen from in front, in every
-  // way a frame draws a shape: into the shadow map, lit, highlighted, see-
-  // through, and a particle beside it (see GlRenderer::Warm). The next
-  // frame draws its shadows anew.
-  void Warm(int width, int height);
 
  private:
   struct GpuMesh {
@@ -106,8 +101,6 @@ class ScenePainter {
   void AddCheeks(const Character& c);
   static bool CastsShadow(const Item& item);
   void DrawShadowMap(const Mat4& lightViewProjection);
-  // DrawShadowMap, then back to the picture's framebuffer, viewport and scissor.
-  void ShadowPass(const Mat4& lightViewProjection);
   void DrawCasters(const Mat4& lightViewProjection, const std::vector<const Item*>& casters);
   void DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
                  const Vec3& toLight, const Vec3& lightColor, double time);
