@@ -570,11 +570,13 @@ void Physics::FindPairs() {
           bool laidOut = ra._fresh && rb._fresh && ra._laidOut && rb._laidOut;
           // Of two made together, only copies made on one spot: the pieces of
           // a cut lie side by side and part by themselves.
-          Vec3 extentA = ShapeExtent(a.shape), extentB = ShapeExtent(b.shape);
-          float narrower = std::min(std::min(extentA.x, extentA.z), std::min(extentB.x, extentB.z));
-          bool oneSpot = glm::length(a.shape.center - b.shape.center) < narrower;
-          bool madeInside = (ra._fresh != rb._fresh) || oneSpot;
-          if (!ignored && !laidOut && bothMove && (ra._fresh || rb._fresh) && deep && madeInside) {
+          auto madeInside = [&] {
+            if (ra._fresh != rb._fresh) return true;
+            Vec3 extentA = ShapeExtent(a.shape), extentB = ShapeExtent(b.shape);
+            float narrower = std::min(std::min(extentA.x, extentA.z), std::min(extentB.x, extentB.z));
+            return glm::length(a.shape.center - b.shape.center) < narrower;
+          };
+          if (!ignored && !laidOut && bothMove && (ra._fresh || rb._fresh) && deep && madeInside()) {
             for (int side : {a.body, b.body})
               if (_states[size_t(side)].rb->_fresh) {
                 _newcomers.push_back(side);
@@ -644,6 +646,12 @@ Vec3 Physics::GlideTarget(const Rigidbody& rb) {
   return parent ? parent->TransformPoint(rb._glideTo) : rb._glideTo;
 }
 
+// How wide a shape is across the level, at its widest.
+static float LevelWidth(const Shape& s) {
+  Vec3 e = ShapeExtent(s);
+  return 2 * std::max(e.x, e.z);
+}
+
 // Gives each body made inside others this step the nearest free place to
 // glide to, in the order they were made, each keeping clear of the places
 // given before it; one with no room passes through the others instead.
@@ -678,8 +686,7 @@ void Physics::PlaceNewcomers() {
       const Transform* parent = rb.transform().parent();
       rb._glideTo = parent ? parent->InverseTransformPoint(to) : to;
       rb._glideTime = 0;
-      Vec3 e = ShapeExtent(self->shape);
-      rb._glideSpeed = std::min(kGlideSpeed, kGlideRate * 2 * std::max(e.x, e.z));
+      rb._glideSpeed = std::min(kGlideSpeed, kGlideRate * LevelWidth(self->shape));
       Shape there = self->shape;
       there.center = place;
       _taken.push_back(there);
@@ -697,7 +704,7 @@ void Physics::PlaceNewcomers() {
 // a place where it can be seen comes first.
 bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
   Vec3 extent = ShapeExtent(self.shape);
-  float width = 2 * std::max(extent.x, extent.z);
+  float width = LevelWidth(self.shape);
   const float allowed = std::max(kSlop, 0.1f * ShapeDepth(self.shape));  // a touch, not an overlap
   auto counts = [&](const ShapeEntry& e) {
     if (e.trigger || e.body == self.body) return false;
