@@ -239,10 +239,7 @@ bool PressWhereItShows(const FoodPicks& picks, const engine::CameraProjector& ca
 
 // An on-screen element's rectangle: its size (or its picture's) scaled, centred on it.
 void ElementRect(const engine::Component& c, Vec2 size, Seen& seen) {
-  if (size.x <= 0 || size.y <= 0)
-    if (const auto* img = c.GetComponent<engine::Image>()) size = img->size;
-  Vec3 scale = c.transform().lossyScale();
-  Vec2 half(std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f);
+  Vec2 half = engine::DrawnHalfSize(c, size);
   seen.at = Vec2(c.transform().position());
   seen.min = seen.at - half;
   seen.max = seen.at + half;

@@ -31,5 +31,8 @@ Canvas* CanvasOf(const GameObject& go);
 float GroupAlpha(const GameObject& go);
 // Every canvas group from the element up lets presses through.
 bool GroupInteractable(const GameObject& go);
+// Half the size an on-screen element is drawn at: its size (its picture's
+// when unset) under its transform's scale; zero while it is shrunk to nothing.
+Vec2 DrawnHalfSize(const Component& element, Vec2 size);
 
 }  // namespace engine

@@ -55,14 +55,17 @@ bool GroupInteractable(const GameObject& go) {
 
 // ---- button and slider ----
 
-// Whether a screen point lies on an element drawn at `s` (its image's size
-// when unset) under its transform's scale. An element shrunk to nothing, as a
-// button is before its clip grows it in, shows nothing and takes no press.
-static bool ElementContains(const Component& c, Vec2 s, const Vec2& p) {
+Vec2 DrawnHalfSize(const Component& c, Vec2 s) {
   if (s.x <= 0 || s.y <= 0)
     if (const Image* img = c.GetComponent<Image>()) s = img->size;
   Vec3 scale = c.transform().lossyScale();
-  Vec2 half(std::fabs(s.x * scale.x) * 0.5f, std::fabs(s.y * scale.y) * 0.5f);
+  return Vec2(std::fabs(s.x * scale.x) * 0.5f, std::fabs(s.y * scale.y) * 0.5f);
+}
+
+// An element shrunk to nothing, as a button is before its clip grows it in,
+// shows nothing and takes no press.
+static bool ElementContains(const Component& c, Vec2 s, const Vec2& p) {
+  Vec2 half = DrawnHalfSize(c, s);
   if (half.x <= 0 || half.y <= 0) return false;
   Vec3 at = c.transform().position();
   return p.x >= at.x - half.x && p.x <= at.x + half.x && p.y >= at.y - half.y && p.y <= at.y + half.y;
