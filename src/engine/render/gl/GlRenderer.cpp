@@ -1,6 +1,9 @@
 #include "engine/render/gl/GlRenderer.h"
 
 #include <GLES3/gl3.h>
+#ifndef __EMSCRIPTEN__
+#include <GLES3/gl31.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/HudPainter.h"
 #include "engine/render/gl/ScenePainter.h"
 
@@ -18,6 +22,43 @@ namespace {
 // The colour of the bars beside the game area when the window is wider or
 // taller than 9:16.
 constexpr float kBars[3] = {0.06f, 0.04f, 0.1f};
+
+#ifndef __EMSCRIPTEN__
+// Averages the samples of each pixel of the picture into the window. A
+// software GL (Mesa's llvmpipe) compiles its own resolving blit afresh at
+// every start, which cost as much as the rest of the first frame; this
+// program it keeps compiled on disk. The sum runs over the samples in order
+// and is then scaled, as the GL's own resolve does, so the picture is the
+// same to the bit.
+const char* const kResolveVertex = R"(#version 310 es
+void main() {
+  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+const char* const kResolveFragment = R"(#version 310 es
+precision highp float;
+precision highp sampler2DMS;
+uniform sampler2DMS uPicture;
+uniform ivec2 uAt;  // the picture's corner in the window
+uniform int uSamples;
+out vec4 fragColor;
+void main() {
+  ivec2 texel = ivec2(gl_FragCoord.xy) - uAt;
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < uSamples; ++i) sum += texelFetch(uPicture, texel, i);
+  fragColor = sum * (1.0 / float(uSamples));
+}
+)";
+
+// Multisampled textures, which the resolving program reads, came with
+// OpenGL ES 3.1; WebGL 2 has none.
+bool HasMultisampleTextures() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  return major > 3 || (major == 3 && minor >= 1);
+}
+#endif
 }  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) {
@@ -47,6 +88,12 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) 
     glGetError();  // a context whose window has no depth buffer may call the question an error
     r->_direct = depthBits >= 24;
   }
+#ifndef __EMSCRIPTEN__
+  if (r->_samples > 0 && HasMultisampleTextures()) {
+    r->_resolve = GlProgram::Build("resolve", kResolveVertex, kResolveFragment, error);
+    if (!r->_resolve) return nullptr;
+  }
+#endif
   return r;
 }
 
@@ -66,7 +113,8 @@ std::vector<std::string> GlRenderer::BuiltInTexts() { return HudPainter::Overlay
 void GlRenderer::ReleaseTargets() {
   if (_pictureFbo != _drawFbo) glDeleteFramebuffers(1, &_pictureFbo);
   glDeleteFramebuffers(1, &_drawFbo);
-  glDeleteRenderbuffers(1, &_drawColor);
+  if (_resolve) glDeleteTextures(1, &_drawColor);
+  else glDeleteRenderbuffers(1, &_drawColor);
   glDeleteRenderbuffers(1, &_drawDepth);
   glDeleteRenderbuffers(1, &_pictureColor);
   _drawFbo = _drawColor = _drawDepth = _pictureFbo = _pictureColor = 0;
@@ -76,19 +124,33 @@ void GlRenderer::ReleaseTargets() {
 bool GlRenderer::ResizeTargets(int width, int height, std::string& error) {
   if (width == _width && height == _height && _drawFbo) return true;
   ReleaseTargets();
-  glGenRenderbuffers(1, &_drawColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, _drawColor);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
-  glGenRenderbuffers(1, &_drawDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, _drawDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH24_STENCIL8, width, height);
+  int samples = _samples;  // as many as the colour got, for the depth to match
   glGenFramebuffers(1, &_drawFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);
+#ifndef __EMSCRIPTEN__
+  if (_resolve) {
+    glGenTextures(1, &_drawColor);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, _drawColor);
+    glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, _samples, GL_RGBA8, width, height, GL_TRUE);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &samples);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, _drawColor, 0);
+  }
+#endif
+  if (!_resolve) {
+    glGenRenderbuffers(1, &_drawColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, _drawColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);
+  }
+  _resolvedSamples = samples;
+  glGenRenderbuffers(1, &_drawDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, _drawDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _drawDepth);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   _pictureFbo = _drawFbo;
-  if (_samples > 0) {  // the samples resolve into a plain picture
+  if (_samples > 0 && !_resolve) {  // the GL's blit resolves the samples into a plain picture
     glGenRenderbuffers(1, &_pictureColor);
     glBindRenderbuffer(GL_RENDERBUFFER, _pictureColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
@@ -152,16 +214,37 @@ void GlRenderer::Render(World& world, const GameWindow& window) {
   glViewport(0, 0, _width, _height);
   _hud->Draw(world);
 
+  // The picture goes to its place in the window (GL counts rows from the bottom).
+  _windowX = area.x;
+  _windowY = framebufferHeight - (area.y + area.height);
+#ifndef __EMSCRIPTEN__
+  if (_resolve) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(_windowX, _windowY, _width, _height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, _drawColor);
+    _resolve->Use();
+    _resolve->Set("uPicture", 0);
+    glUniform2i(_resolve->Uniform("uAt"), _windowX, _windowY);
+    _resolve->Set("uSamples", _resolvedSamples);
+    glBindVertexArray(0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    return;
+  }
+#endif
   if (_pictureFbo != _drawFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _pictureFbo);
     glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  // The picture goes to its place in the window (GL counts rows from the bottom).
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _pictureFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  int y = framebufferHeight - (area.y + area.height);
-  glBlitFramebuffer(0, 0, _width, _height, area.x, y, area.x + _width, y + _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(0, 0, _width, _height, _windowX, _windowY, _windowX + _width, _windowY + _height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -170,10 +253,10 @@ std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) const {
   height = _height;
   std::vector<uint8_t> rgba(size_t(_width) * size_t(_height) * 4);
   if (rgba.empty()) return rgba;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _direct ? 0 : _pictureFbo);
+  // Every way of drawing leaves the picture in the window at its place.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  const int x = _direct ? _windowX : 0, y = _direct ? _windowY : 0;
-  glReadPixels(x, y, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(_windowX, _windowY, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   // GL's first row is the bottom one.
   size_t row = size_t(_width) * 4;

@@ -4,8 +4,10 @@
 // It only reads the scene; the same frame always gives the same picture.
 //
 // The picture is drawn at the size of the game area into an offscreen,
-// multisampled framebuffer, then copied into the window's framebuffer at
-// the area's place; the rest of the window is cleared to the bar colour.
+// multisampled framebuffer, then its samples are averaged into the window's
+// framebuffer at the area's place (by a program of ours where the GL has
+// multisampled textures, else by the GL's blit through a plain picture);
+// the rest of the window is cleared to the bar colour.
 // Without samples (a software GL) it is drawn straight into the window at
 // that place when the window has a depth buffer.
 // Every window (the desktop's, the page's canvas) is drawn into the same
@@ -23,6 +25,7 @@ class FontAtlas;
 class GameWindow;
 class ScenePainter;
 class HudPainter;
+class GlProgram;
 
 class GlRenderer {
  public:
@@ -68,7 +71,9 @@ class GlRenderer {
   int _width = 0, _height = 0;
   bool _reportedTargets = false;
   unsigned _drawFbo = 0, _drawColor = 0, _drawDepth = 0;  // drawn into, with samples
-  unsigned _pictureFbo = 0, _pictureColor = 0;             // the finished picture (_drawFbo without samples)
+  unsigned _pictureFbo = 0, _pictureColor = 0;             // the GL's blit resolves into it (else _drawFbo)
+  std::unique_ptr<GlProgram> _resolve;  // averages the samples into the window, where the GL can
+  int _resolvedSamples = 0;             // the samples the picture got
 };
 
 }  // namespace engine
