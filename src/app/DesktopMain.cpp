@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -206,6 +207,11 @@ int RunGame(std::vector<std::string> args) {
   }
 
   app::EchoLog(options.log, &std::cout, &std::cerr);
+  // The sound device opens beside the window: both spend most of their time
+  // loading libraries and talking to servers (the sound server, the X
+  // server), and the game needs its sound only once the window is up.
+  std::future<std::unique_ptr<engine::OpenALAudioDevice>> openingAudio =
+      std::async(std::launch::async, [] { return engine::OpenALAudioDevice::Create(); });
   engine::WindowSettings ws;
   ws.width = desktop.width;
   ws.height = desktop.height;
@@ -227,7 +233,7 @@ int RunGame(std::vector<std::string> args) {
   }
   renderer->LoadFontAtlas(FEAST_FONT_ATLAS);
 
-  std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
+  std::unique_ptr<engine::AudioDevice> audio = openingAudio.get();
   if (!audio) Log::Warning("no sound card: the game plays silently");
 
   app::AppConfig config;
