@@ -278,7 +278,7 @@ uint32_t TweenService::NewTween(float duration, const char* where) {
     index = _freeTweens.back();
     _freeTweens.pop_back();
   }
-  Tween& tween = _tweens[index];
+  Tween& tween = _tweens.Take(index);
   if (!IsValidTime(duration)) {
     Warn(std::string(where) + ": duration " + Number(duration) +
          " is not a time in seconds; the tween jumps to its end");
@@ -313,7 +313,7 @@ SequenceHandle TweenService::Sequence() {
 }
 
 TweenService::Tween* TweenService::Find(const TweenHandle& handle) {
-  if (handle._index >= _tweens.size()) return nullptr;
+  if (!_tweens.Made(handle._index)) return nullptr;
   Tween& tween = _tweens[handle._index];
   return tween.state == SlotState::Live && tween.generation == handle._generation ? &tween : nullptr;
 }

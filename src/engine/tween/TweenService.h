@@ -162,8 +162,9 @@ class TweenService {
   int ActiveTweenCount() const { return _liveTweens; }  // sequences' tweens included
   int ActiveSequenceCount() const { return _liveSequences; }
 
-  // Makes room for this many tweens and sequences at once, so a level
-  // allocates nothing while it plays; past that the service still grows.
+  // Makes room for this many tweens and sequences at once; past that the
+  // service still grows. (A tween slot's memory is taken, 64 slots at a
+  // time, when a tween first needs it.)
   void Reserve(int tweens, int sequences);
   int TweenCapacity() const { return static_cast<int>(_tweens.size()); }
   int SequenceCapacity() const { return static_cast<int>(_sequences.size()); }
@@ -302,15 +303,24 @@ class TweenService {
   std::vector<std::string> _idNames{std::string()};  // by number; 0 is no id
 
   // Slots in chunks: they stay put while callbacks add more, and a walk
-  // over the running tweens reads memory in order.
+  // over the running tweens reads memory in order. A chunk is made when a
+  // tween first takes one of its slots (Take): a level reserves room for
+  // thousands of tweens and runs a few dozen at once, and the untaken
+  // slots would cost the memory of every one of them (some 800 KB, a
+  // tenth of a short level's run in the simulator).
   class Slots {
    public:
     size_t size() const { return _size; }
     Tween& operator[](size_t i) { return _chunks[i / kChunk][i % kChunk]; }
     const Tween& operator[](size_t i) const { return _chunks[i / kChunk][i % kChunk]; }
     void emplace_back() {
-      if (_size % kChunk == 0) _chunks.push_back(std::make_unique<Tween[]>(kChunk));
+      if (_size % kChunk == 0) _chunks.emplace_back();
       ++_size;
+    }
+    bool Made(size_t i) const { return i < _size && _chunks[i / kChunk]; }
+    Tween& Take(size_t i) {
+      if (!_chunks[i / kChunk]) _chunks[i / kChunk] = std::make_unique<Tween[]>(kChunk);
+      return (*this)[i];
     }
 
    private:

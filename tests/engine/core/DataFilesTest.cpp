@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "TestWorld.h"
 #include "app/Simulator.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Store.h"
 #include "game/core/KestovaKey.h"
 #include "game/core/SaveSystem.h"
@@ -206,3 +208,85 @@ TEST(Analytics, EventsThatCannotBeWrittenAreReportedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same document to the kind of every number (5, 5.0 and -5 are three
+// kinds), which json's own == does not tell apart.
+bool SameDocument(const nlohmann::json& a, const nlohmann::json& b) {
+  if (a.type() != b.type()) return false;
+  if (a.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+      if (i.key() != j.key() || !SameDocument(*i, *j)) return false;
+    return true;
+  }
+  if (a.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!SameDocument(a[i], b[i])) return false;
+    return true;
+  }
+  if (a.is_number_float()) return std::memcmp(a.get_ptr<const double*>(), b.get_ptr<const double*>(), sizeof(double)) == 0;
+  return a == b;
+}
+
+}  // namespace
+
+// Content and saved data are read by a quick reader that hands anything
+// unusual to nlohmann's parser: whatever it reads must come out as that
+// parser reads it, and a fault must be told in the same words.
+TEST(ContentFiles, EveryFileReadsAsNlohmannsParserReadsIt) {
+  std::vector<std::pair<std::string, std::string>> texts;  // where, text
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(test::ShippedContent()))
+    if (entry.path().extension() == ".json") texts.emplace_back(entry.path().string(), ReadAll(entry.path().string()));
+  ASSERT_GT(texts.size(), 50u);
+  for (const char* text : {
+           R"({"b": 1, "a": [true, false, null], "b": "again"})",  // a key given twice keeps its last value
+           R"([0, -0, 7, -7, 18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809])",
+           R"([0.1, -2.5e-3, 1E5, 1e+5, 4.9e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.30000000000000004])",
+           R"(["plain", "\"\\\/\b\f\n\r\t", "çé€😀", ""])", R"(["\u00e9\u20ac\ud83d\ude00", "caf\u00C3"])",
+           " \t\r\n{ } ", "[]", "[[[[]]]]", "\"top\"", "12", "-3.5", "true", "null",
+           "\xEF\xBB\xBF{\"a\": 1}",  // a byte-order mark
+           "[1e400]", "[-1e400]", "[1e-400]", "{\"a\": 01}", "[1.]", "[.5]", "[+1]", "[1,]", "{\"a\":1,}", "{a: 1}",
+           "[\"\x01\"]", "[\"\xC0\xAF\"]", "[\"\xED\xA0\x80\"]", "[\"\xF4\x90\x80\x80\"]", "[\"\xE2\x82\"]", "[\"\\x\"]",
+           "[\"\\u12\"]", "[\"open", "[tru]", "[nul]", "{\"a\" 1}", "{\"a\": 1} x", "", "   ", "[1 2]",
+       })
+    texts.emplace_back(std::string("the text ") + text, text);
+  texts.emplace_back("nesting at the limit", Nested(kMaxContentNesting));
+  texts.emplace_back("nesting past the limit", Nested(kMaxContentNesting + 1));
+  for (const auto& [where, text] : texts) {
+    nlohmann::json ours;
+    std::string problem;
+    const bool read = ParseJson(text, kMaxContentNesting, ours, problem);
+    nlohmann::json theirs;
+    bool theyRead = true;
+    std::string theirProblem;
+    try {
+      theirs = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+      theyRead = false;
+    }
+    if (where == "nesting past the limit") {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(problem, "lists and objects nest deeper than 64 levels");
+      continue;
+    }
+    ASSERT_EQ(read, theyRead) << where << ": " << problem;
+    if (read) {
+      EXPECT_TRUE(SameDocument(ours, theirs)) << where << "\n" << ours.dump() << "\n" << theirs.dump();
+    } else {
+      EXPECT_TRUE(problem.rfind("not valid JSON at line ", 0) == 0 || problem.rfind("a number out of range", 0) == 0)
+          << where << ": " << problem;
+    }
+  }
+  // The place of a fault is the one nlohmann's parser finds.
+  nlohmann::json doc;
+  std::string problem;
+  EXPECT_FALSE(ParseJson("{\n  \"a\": [1, 2,\n  ]\n}", kMaxContentNesting, doc, problem));
+  EXPECT_EQ(problem, "not valid JSON at line 3, column 3");
+  EXPECT_FALSE(ParseJson("{\"name\": \"caf\xC3\"}", kMaxContentNesting, doc, problem));
+  EXPECT_EQ(problem, "not valid JSON at line 1, column 15");
+  EXPECT_FALSE(ParseJson("[1, 2e999]", kMaxContentNesting, doc, problem));
+  EXPECT_EQ(problem, "a number out of range at line 1, column 5");
+}
