@@ -363,21 +363,20 @@ bool Parse(const std::string& text, int maxNesting, json& out, bool& tooDeep, st
 
 FileRead ReadSmallFile(const std::string& path, size_t maxBytes, std::string& text, std::string& problem) {
   text.clear();
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0) {
-    if (errno == ENOENT) {
+  // Non-blocking, so that opening a named pipe never waits for a writer.
+  // What is at the path is looked at only when it does not open: a level
+  // reads some fifty files, and each look is a call into the system.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int openError = errno;
+    struct stat link {};
+    if (openError == ENOENT && ::lstat(path.c_str(), &link) != 0 && errno == ENOENT) {
       problem = "does not exist";
       return FileRead::Missing;
     }
-    problem = std::string("cannot be read (") + std::strerror(errno) + ")";
-    return FileRead::Refused;
-  }
-  // Non-blocking, so that opening a named pipe never waits for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT && S_ISLNK(link.st_mode)) problem = "is a link to nothing";
-    else if (errno == ELOOP) problem = "is a loop of links";
-    else problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    if (openError == ENOENT && S_ISLNK(link.st_mode)) problem = "is a link to nothing";
+    else if (openError == ELOOP) problem = "is a loop of links";
+    else problem = std::string("cannot be read (") + std::strerror(openError) + ")";
     return FileRead::Refused;
   }
   struct stat st {};
