@@ -31,6 +31,7 @@ constexpr int kPushIterations = 5;
 constexpr float kSleepSpeed = 0.03f;
 constexpr float kSleepSpin = 0.1f;
 constexpr float kSleepAfter = 0.5f;        // seconds of stillness before a body sleeps
+constexpr float kStillToStandOn = 0.1f;    // seconds of stillness before a body may be given a place on it
 // A ball's turning is resisted where it presses on something, up to this
 // share of its push times its radius: a meatball rolls to a stop on the
 // pan instead of spinning on its spot for ever (and keeping its heap awake).
@@ -699,7 +700,8 @@ void Physics::PlaceNewcomers() {
 }
 
 // The nearest place, on rings of half its width around it, where a body
-// overlaps nothing but what it stands on and has something under it; when
+// overlaps nothing but what it stands on and has something lying still
+// under it; when
 // there is none, the same on top of the others. Where the scene has an eye,
 // a place where it can be seen comes first.
 bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
@@ -770,11 +772,18 @@ bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
     if (ground)
       for (Vec3 out : {Vec3(0), Vec3(extent.x, 0, 0), Vec3(-extent.x, 0, 0), Vec3(0, 0, extent.z), Vec3(0, 0, -extent.z)})
         if (groundUnder(at.center + 0.6f * out) != ground) return false;
+    // Only what lies still holds it: over a heap still falling or
+    // tumbling it would be left hanging when the heap has settled below.
+    auto still = [&](const ShapeEntry& e) {
+      if (e.body < 0) return true;
+      const BodyState& o = _states[size_t(e.body)];
+      return !o.dynamic || o.rb->_sleepTime >= kStillToStandOn;  // fixed, asleep or lying still
+    };
     Ray down{at.center, Vec3(0, -1, 0)};
     float reach = extent.y + std::max(0.02f, 0.5f * extent.y);
     RaycastHit hit;
     for (const ShapeEntry& e : _shapes)
-      if (counts(e) && RaycastShape(down, e.shape, reach, hit)) return true;
+      if (counts(e) && still(e) && RaycastShape(down, e.shape, reach, hit)) return true;
     for (const Shape& t : _taken)
       if (RaycastShape(down, t, reach, hit)) return true;
     return false;

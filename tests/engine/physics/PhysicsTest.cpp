@@ -307,6 +307,42 @@ TEST(Solver, ABodyMadeWhereThereIsNoRoomPassesThroughInsteadOfBursting) {
   }
 }
 
+// A body made inside another is put on top of it only while that one lies
+// still: on top of one falling through the air it would be left hanging
+// there when the other had landed below, then drop and tumble.
+TEST(Solver, ABodyMadeInsideAnotherIsPutOnTopOnlyOfOneLyingStill) {
+  struct Row {
+    const char* name;
+    float madeAt;        // the height both are made at, the second some time after the first
+    float after;         // seconds between them
+    float secondEndsAt;  // the second's height at the end
+  } rows[] = {
+      {"on one lying still", 0.05f, 0.5f, 0.11f},
+      {"in the air, inside one falling with it", 0.3f, 0, 0.05f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PhysicsWorld p;
+    p.FixedBox("Floor", {0, -0.05f, 0}, {2, 0.1f, 2});
+    p.FixedBox("Board", {0, 0.01f, 0}, {0.14f, 0.02f, 0.14f});  // room for one box, none beside it
+    Rigidbody* first = Copy(p, "First", {0, row.madeAt, 0});
+    p.Seconds(row.after);
+    Rigidbody* second = Copy(p, "Second", {0, row.madeAt, 0});
+    float highestAbove = 0, seconds = 0, asleepAfter = -1;
+    for (int step = 0; step < 150; ++step) {
+      p.Steps(1);
+      seconds += World::kFixedStep;
+      float above = second->transform().position().y - first->transform().position().y;
+      highestAbove = std::max(highestAbove, above);
+      if (asleepAfter < 0 && first->IsSleeping() && second->IsSleeping()) asleepAfter = seconds;
+    }
+    EXPECT_LT(highestAbove, 0.06f + 0.005f) << "never above the other by more than its own height";
+    EXPECT_NEAR(second->transform().position().y, row.secondEndsAt, 0.005f);
+    EXPECT_GT(asleepAfter, 0) << "both asleep in 3 s";
+    EXPECT_LT(asleepAfter, 2.0f);
+  }
+}
+
 TEST(Solver, BouncinessAndFriction) {
   struct Row {
     const char* name;
