@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <optional>
 
 #include "engine/render/FractureMesh.h"
@@ -332,62 +333,84 @@ std::string ScreenView::Text(double time) const {
 // in when a first food asks where it shows.
 struct TableFoods::State {
   World& world;
+  bool withThings = false;
   const engine::Camera* camera = nullptr;
   std::optional<engine::CameraProjector> cam;
   std::optional<FoodPicks> picks;
+  // Every food of the scene, in the order the scene holds them; whether it
+  // lies on the table in view is worked out when it is first asked about
+  // (a kitchen holds dozens of pieces, and a waiting bot asks about one).
+  std::vector<game::TargetFood*> foods;
+  static constexpr int kNotAsked = -2, kNotOnTable = -1;
+  std::vector<int> entryOf;  // by food: kNotAsked, kNotOnTable or its entry
   struct OnScreen {
-    const engine::GameObject* object;
     Seen seen;  // its rectangle too for a look at the things
     enum class Shows { NotAsked, Yes, No } shows = Shows::NotAsked;
-    ScreenView::Food food;
+    ScreenView::Food shown;
   };
-  std::vector<OnScreen> foods;
-  std::vector<Seen> shelf;  // for a look at the things
+  std::deque<OnScreen> entries;  // where they stay while the table is asked
+  std::vector<Seen> shelf;       // for a look at the things
+
+  // The food's entry when it lies on the table in view, else nullptr.
+  OnScreen* OnTable(size_t i) {
+    if (entryOf[i] == kNotAsked) entryOf[i] = Examine(*foods[i]);
+    return entryOf[i] >= 0 ? &entries[size_t(entryOf[i])] : nullptr;
+  }
+  int Examine(game::TargetFood& f) {
+    auto* collider = f.GetComponent<engine::Collider>();
+    if (!collider) return kNotOnTable;
+    Seen seen;
+    if (!SceneThing(*cam, f.gameObject(), collider->WorldCenter(), seen, withThings)) return kNotOnTable;
+    seen.name = f.name;
+    seen.id = f.GetInstanceID();
+    seen.liked = f.happyFood;
+    if (auto* shelved = f.GetComponent<game::ShelvedFood>(); shelved && !shelved->IsDestroying()) {
+      if (!withThings) return kNotOnTable;
+      seen.kind = Seen::Kind::Shelf;
+      seen.spoiled = Hazy(f.gameObject());
+      seen.liked = false;  // what the streamer likes shows only at the meal
+      shelf.push_back(seen);
+      return kNotOnTable;
+    }
+    entries.push_back({std::move(seen)});
+    return int(entries.size() - 1);
+  }
 };
 
 TableFoods::TableFoods(World& world) : TableFoods(world, false) {}
 
-TableFoods::TableFoods(World& world, bool withThings) : _s(new State{world}) {
+TableFoods::TableFoods(World& world, bool withThings) : _s(new State{world, withThings}) {
   _s->camera = engine::Camera::Main(world);
   if (!_s->camera) return;
-  const engine::CameraProjector& cam = _s->cam.emplace(*_s->camera);
-  for (game::TargetFood* f : world.FindObjectsOfType<game::TargetFood>()) {
-    auto* collider = f->GetComponent<engine::Collider>();
-    if (!collider) continue;
-    Seen seen;
-    if (!SceneThing(cam, f->gameObject(), collider->WorldCenter(), seen, withThings)) continue;
-    seen.name = f->name;
-    seen.id = f->GetInstanceID();
-    seen.liked = f->happyFood;
-    if (auto* shelved = f->GetComponent<game::ShelvedFood>(); shelved && !shelved->IsDestroying()) {
-      if (!withThings) continue;
-      seen.kind = Seen::Kind::Shelf;
-      seen.spoiled = Hazy(f->gameObject());
-      seen.liked = false;  // what the streamer likes shows only at the meal
-      _s->shelf.push_back(seen);
-      continue;
-    }
-    _s->foods.push_back({&f->gameObject(), seen});
-  }
+  _s->cam.emplace(*_s->camera);
+  _s->foods = world.FindObjectsOfType<game::TargetFood>();
+  _s->entryOf.assign(_s->foods.size(), State::kNotAsked);
+  // A look at the things lists the shelf too, in the scene's order.
+  if (withThings)
+    for (size_t i = 0; i < _s->foods.size(); ++i) _s->OnTable(i);
 }
 
 TableFoods::~TableFoods() = default;
 
 const ScreenView::Food* TableFoods::Shown(size_t i) {
-  State::OnScreen& f = _s->foods[i];
-  if (f.shows == State::OnScreen::Shows::NotAsked) {
+  State::OnScreen* f = _s->OnTable(i);
+  if (!f) return nullptr;
+  if (f->shows == State::OnScreen::Shows::NotAsked) {
     if (!_s->picks) _s->picks.emplace(_s->world, *_s->camera, *_s->cam);
-    bool shows = PressWhereItShows(*_s->picks, *_s->cam, *f.object, f.seen);
-    f.shows = shows ? State::OnScreen::Shows::Yes : State::OnScreen::Shows::No;
-    f.food = {f.seen.name, f.seen.at, f.seen.id, f.seen.liked};
+    bool shows = PressWhereItShows(*_s->picks, *_s->cam, _s->foods[i]->gameObject(), f->seen);
+    f->shows = shows ? State::OnScreen::Shows::Yes : State::OnScreen::Shows::No;
+    f->shown = {f->seen.name, f->seen.at, f->seen.id, f->seen.liked};
   }
-  return f.shows == State::OnScreen::Shows::Yes ? &f.food : nullptr;
+  return f->shows == State::OnScreen::Shows::Yes ? &f->shown : nullptr;
 }
 
 const ScreenView::Food* TableFoods::First(const What& what) {
+  // What is asked is told by the food itself (its name, number and whether
+  // the streamer likes it are what the table would list), so it is asked
+  // first: an eating bot waiting for one food looks at that one alone.
   for (size_t i = 0; i < _s->foods.size(); ++i) {
-    const Seen& seen = _s->foods[i].seen;
-    if (!what(seen.name, seen.id, seen.liked)) continue;
+    const game::TargetFood& f = *_s->foods[i];
+    if (!what(f.name, f.GetInstanceID(), f.happyFood)) continue;
     if (const ScreenView::Food* food = Shown(i)) return food;
   }
   return nullptr;
@@ -459,7 +482,7 @@ ScreenView ScreenView::Look(World& world, unsigned parts) {
       const Food* food = table.Shown(i);
       if (!food) continue;
       if (parts & kFoods) v.foods.push_back(*food);
-      if (foodThings) v.things.push_back(table._s->foods[i].seen);
+      if (foodThings) v.things.push_back(table._s->OnTable(i)->seen);
     }
     if (foodThings && table._s->cam) {
       const engine::CameraProjector& cam = *table._s->cam;
