@@ -671,9 +671,11 @@ std::shared_ptr<const json> Composer::Compose() {
     }
   }
 
+  // The parts are this level's own copies: their objects move into the
+  // scene (a level's scene is some ten thousand values).
   json objects = json::array();
-  auto append = [&](const json& list) {
-    for (const auto& o : list) objects.push_back(o);
+  auto append = [&](json& list) {
+    for (auto& o : list) objects.push_back(std::move(o));
   };
   if (_kind == "eating") {
     append(camera);
@@ -700,8 +702,8 @@ std::shared_ptr<const json> Composer::Compose() {
         if (k.is_string() && _catalogue["foods"].contains(k.get<std::string>()))
           Hold(streamer[0], controller, k, _catalogue["foods"][k.get<std::string>()]["held"]);
     json set = json::array();
-    for (const json* list : {&camera, &studio, &streamer}) for (const auto& o : *list) set.push_back(o);
-    for (const auto& o : foods) set.push_back(o);
+    for (json* list : {&camera, &studio, &streamer, &foods})
+      for (auto& o : *list) set.push_back(std::move(o));
     const json& by = (*data)["setShift"];
     for (auto& o : set) {
       json p = o.contains("position") ? o["position"] : json::array({0, 0, 0});
@@ -730,7 +732,10 @@ std::shared_ptr<const json> Composer::Compose() {
   if (_errors.size() > before) return nullptr;
   std::string name = _file.substr(_file.rfind('/') + 1);
   name = name.substr(0, name.rfind('.'));
-  return std::make_shared<const json>(json{{"name", name}, {"objects", objects}});
+  auto scene = std::make_shared<json>(json::object());
+  (*scene)["name"] = name;
+  (*scene)["objects"] = std::move(objects);
+  return scene;
 }
 
 }  // namespace
