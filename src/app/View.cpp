@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <optional>
 
 #include "engine/render/FractureMesh.h"
@@ -348,8 +347,8 @@ struct TableFoods::State {
     enum class Shows { NotAsked, Yes, No } shows = Shows::NotAsked;
     ScreenView::Food shown;
   };
-  std::deque<OnScreen> entries;  // where they stay while the table is asked
-  std::vector<Seen> shelf;       // for a look at the things
+  std::vector<OnScreen> entries;  // room for every food: they stay put while the table is asked
+  std::vector<Seen> shelf;        // for a look at the things
 
   // The food's entry when it lies on the table in view, else nullptr.
   OnScreen* OnTable(size_t i) {
@@ -372,6 +371,7 @@ struct TableFoods::State {
       shelf.push_back(seen);
       return kNotOnTable;
     }
+    if (entries.empty()) entries.reserve(foods.size());
     entries.push_back({std::move(seen)});
     return int(entries.size() - 1);
   }

@@ -102,6 +102,7 @@ AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
   }
   if (j.contains("tracks")) {
     if (!j["tracks"].is_array()) return fail("\"tracks\" must be a list");
+    clip->tracks.reserve(j["tracks"].size());
     int ti = 0;
     for (const auto& t : j["tracks"]) {
       std::string at = "tracks[" + std::to_string(ti++) + "]";
@@ -118,6 +119,8 @@ AnimClipRef Content::LoadAnimClip(const std::string& file, std::string& error) {
       if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
         return fail(at + ".keys must be a list of [time, value...]");
       float last = -1;
+      track.times.reserve(t["keys"].size());
+      track.values.reserve(t["keys"].size());
       for (const auto& k : t["keys"]) {
         if (!k.is_array() || int(k.size()) != width + 1)
           return fail(at + ".keys: each key is [time, " + std::to_string(width) + " value(s)]");

@@ -297,8 +297,10 @@ T* World::FindObjectOfType(bool includeInactive) const {
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  const auto& all = ComponentsOf(InfoOf<T>());
   std::vector<T*> out;
-  for (Component* c : ComponentsOf(InfoOf<T>()))
+  out.reserve(all.size());  // one allocation, not one for each doubling
+  for (Component* c : all)
     if (c && !c->IsDestroying() && (includeInactive || c->gameObject().activeInHierarchy()))
       out.push_back(static_cast<T*>(c));
   return out;
