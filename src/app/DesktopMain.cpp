@@ -207,11 +207,25 @@ int RunGame(std::vector<std::string> args) {
   }
 
   app::EchoLog(options.log, &std::cout, &std::cerr);
-  // The sound device opens beside the window: both spend most of their time
-  // loading libraries and talking to servers (the sound server, the X
-  // server), and the game needs its sound only once the window is up.
-  std::future<std::unique_ptr<engine::OpenALAudioDevice>> openingAudio =
-      std::async(std::launch::async, [] { return engine::OpenALAudioDevice::Create(); });
+  // The game starts beside the window: the window mostly waits on the GL's
+  // libraries and the X server, the game reads its content and builds the
+  // level, and the sound device (which it plays through) talks to the sound
+  // server. Neither needs the other before the first frame.
+  struct Started {
+    std::unique_ptr<app::App> game;
+    std::string error;
+  };
+  std::future<Started> starting = std::async(std::launch::async, [&options, &desktop] {
+    std::unique_ptr<engine::AudioDevice> audio = engine::OpenALAudioDevice::Create();
+    if (!audio) Log::Warning("no sound card: the game plays silently");
+    app::AppConfig config;
+    config.options = options;
+    config.options.hash = options.hash || desktop.capturing();  // pictures name the state they show
+    config.audio = std::move(audio);
+    Started started;
+    started.game = app::App::Init(std::move(config), started.error);
+    return started;
+  });
   engine::WindowSettings ws;
   ws.width = desktop.width;
   ws.height = desktop.height;
@@ -220,29 +234,24 @@ int RunGame(std::vector<std::string> args) {
     ws.vsync = false;
     ws.fixedDelta = options.dt;
   }
-  auto window = engine::DesktopWindow::Open(ws, error);
-  if (!window) {
-    std::cerr << "feast: " << error << "\n";
+  // A window that cannot start says so last, after the sound libraries' own
+  // messages, not in the middle of them.
+  auto failed = [&starting](const std::string& why) {
+    starting.wait();
+    std::cerr << "feast: " << why << "\n";
     return 1;
-  }
+  };
+  auto window = engine::DesktopWindow::Open(ws, error);
+  if (!window) return failed(error);
   // Pictures take the time to smooth their edges, whatever the GL.
   auto renderer = engine::GlRenderer::Create(error, desktop.capturing() ? 4 : engine::GlRenderer::kAutoSamples);
-  if (!renderer) {
-    std::cerr << "feast: " << error << "\n";
-    return 1;
-  }
+  if (!renderer) return failed(error);
   renderer->LoadFontAtlas(FEAST_FONT_ATLAS);
 
-  std::unique_ptr<engine::AudioDevice> audio = openingAudio.get();
-  if (!audio) Log::Warning("no sound card: the game plays silently");
-
-  app::AppConfig config;
-  config.options = options;
-  config.options.hash = options.hash || desktop.capturing();  // pictures name the state they show
-  config.audio = std::move(audio);
-  std::unique_ptr<app::App> game = app::App::Init(std::move(config), error);
+  Started started = starting.get();
+  std::unique_ptr<app::App> game = std::move(started.game);
   if (!game) {
-    std::cerr << "feast: " << error << "\n";
+    std::cerr << "feast: " << started.error << "\n";
     return 1;
   }
   engine::World& world = game->world();
