@@ -17,6 +17,46 @@ struct SceneBuilder::Fixup {
   std::string requiredClass;  // bindings: the class whose operation is called
 };
 
+// Where a value stands, for the messages about it: "file: Path/Of/Object:
+// Class.field", then ".member" or "[index]" for a value inside another. Put
+// into words only when there is something to say: a level reads thousands
+// of values and, built cleanly, says nothing about any of them.
+struct SceneBuilder::Place {
+  const std::string* file = nullptr;
+  const GameObject* object = nullptr;
+  std::string_view className, key;  // the field; a member's name
+  const Place* outer = nullptr;      // a value inside the outer one
+  size_t index = 0;
+  bool isIndex = false;
+
+  static Place Field(const std::string& file, const GameObject& object, std::string_view className,
+                     std::string_view key) {
+    Place p;
+    p.file = &file;
+    p.object = &object;
+    p.className = className;
+    p.key = key;
+    return p;
+  }
+  Place Member(std::string_view name) const {
+    Place p;
+    p.outer = this;
+    p.key = name;
+    return p;
+  }
+  Place Element(size_t i) const {
+    Place p;
+    p.outer = this;
+    p.index = i;
+    p.isIndex = true;
+    return p;
+  }
+  std::string Words() const {
+    if (outer) return outer->Words() + (isIndex ? "[" + std::to_string(index) + "]" : "." + std::string(key));
+    return *file + ": " + object->transform().Path() + ": " + std::string(className) + "." + std::string(key);
+  }
+};
+
 struct SceneBuilder::Scope {
   std::string file;
   std::vector<std::unique_ptr<GameObject>> objects;
@@ -159,14 +199,15 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
     go = scope.objects.back().get();
     if (parent) go->transform().SetParent(parent);
   }
-  const std::string at = scope.file + ": " + (parent ? parent->Path() + "/" : "");
+  // The words for where the object is are put together only for a message.
+  auto at = [&] { return scope.file + ": " + (parent ? parent->Path() + "/" : ""); };
   static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                 "components", "children", "template", "set"};
   for (auto& [key, v] : j.items()) {
     bool known = false;
     for (const char* k : kKeys) known = known || key == k;
     if (!known)
-      _errors.push_back(at + (j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "?") +
+      _errors.push_back(at() + (j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "?") +
                         ": unknown object field \"" + key + "\"");
   }
   if (j.contains("name")) {
@@ -174,42 +215,42 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
         j["name"].get<std::string>().find('/') == std::string::npos)
       go->name = j["name"];
     else
-      _errors.push_back(at + "?: \"name\" must be a non-empty text without '/'");
+      _errors.push_back(at() + "?: \"name\" must be a non-empty text without '/'");
   } else if (!j.contains("template")) {
-    _errors.push_back(at + "?: an object needs a \"name\"");
+    _errors.push_back(at() + "?: an object needs a \"name\"");
   }
-  const std::string here = scope.file + ": " + Where(*go);
+  auto here = [&] { return scope.file + ": " + Where(*go); };
   if (j.contains("tag")) {
     if (j["tag"].is_string()) go->tag = j["tag"];
-    else _errors.push_back(here + ": \"tag\" must be a text");
+    else _errors.push_back(here() + ": \"tag\" must be a text");
   }
   if (j.contains("layer")) {
     if (j["layer"].is_number_integer() && j["layer"].get<int64_t>() >= 0 && j["layer"].get<int64_t>() < 32)
       go->layer = j["layer"];
-    else _errors.push_back(here + ": \"layer\" must be a whole number from 0 to 31");
+    else _errors.push_back(here() + ": \"layer\" must be a whole number from 0 to 31");
   }
   if (j.contains("active")) {
     if (j["active"].is_boolean()) {
       go->_activeSelf = j["active"];
       GameObject::HierarchyChanged();
     }
-    else _errors.push_back(here + ": \"active\" must be true or false");
+    else _errors.push_back(here() + ": \"active\" must be true or false");
   }
   float f[3];
   if (j.contains("position")) {
     if (ReadFloats(j["position"], f, 3)) go->transform().localPosition = Vec3(f[0], f[1], f[2]);
-    else _errors.push_back(here + ": \"position\" must be [x, y, z]");
+    else _errors.push_back(here() + ": \"position\" must be [x, y, z]");
   }
   if (j.contains("rotation")) {
     if (ReadFloats(j["rotation"], f, 3)) go->transform().localRotation = EulerDegrees(Vec3(f[0], f[1], f[2]));
-    else _errors.push_back(here + ": \"rotation\" must be Euler angles [x, y, z] in degrees");
+    else _errors.push_back(here() + ": \"rotation\" must be Euler angles [x, y, z] in degrees");
   }
   if (j.contains("scale")) {
     if (ReadFloats(j["scale"], f, 3)) go->transform().localScale = Vec3(f[0], f[1], f[2]);
-    else _errors.push_back(here + ": \"scale\" must be [x, y, z]");
+    else _errors.push_back(here() + ": \"scale\" must be [x, y, z]");
   }
   if (j.contains("components")) {
-    if (!j["components"].is_array()) _errors.push_back(here + ": \"components\" must be a list");
+    if (!j["components"].is_array()) _errors.push_back(here() + ": \"components\" must be a list");
     else
       for (const auto& c : j["components"]) ReadComponent(c, *go, scope);
   }
@@ -218,33 +259,33 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
     // class: {"PlayerControllerV2": {"foodEatCount": 4}}. References here
     // name objects of this file.
     if (!j.contains("template") || !j["set"].is_object()) {
-      _errors.push_back(here + ": \"set\" goes with \"template\" and is {\"Class\": {fields}}");
+      _errors.push_back(here() + ": \"set\" goes with \"template\" and is {\"Class\": {fields}}");
     } else {
       for (auto& [cls, fields] : j["set"].items()) {
         Component* target = nullptr;
         for (const auto& c : go->components())
           if (c->ClassName() == cls) target = c.get();
         if (!target) {
-          _errors.push_back(here + ": set." + cls + ": the template's root has no " + cls);
+          _errors.push_back(here() + ": set." + cls + ": the template's root has no " + cls);
           continue;
         }
         if (!fields.is_object()) {
-          _errors.push_back(here + ": set." + cls + " must be an object of fields");
+          _errors.push_back(here() + ": set." + cls + " must be an object of fields");
           continue;
         }
         for (auto& [key, v] : fields.items()) {
           const FieldInfo* field = target->Info().FindField(key);
           if (!field) {
-            _errors.push_back(here + ": " + cls + "." + key + ": unknown field");
+            _errors.push_back(here() + ": " + cls + "." + key + ": unknown field");
             continue;
           }
-          ReadValue(v, field->type, field->address(*target), here + ": " + cls + "." + key, scope);
+          ReadValue(v, field->type, field->address(*target), Place::Field(scope.file, *go, cls, key), scope);
         }
       }
     }
   }
   if (j.contains("children")) {
-    if (!j["children"].is_array()) _errors.push_back(here + ": \"children\" must be a list");
+    if (!j["children"].is_array()) _errors.push_back(here() + ": \"children\" must be a list");
     else
       for (const auto& c : j["children"]) BuildObject(c, &go->transform(), scope, depth + 1);
   }
@@ -252,15 +293,15 @@ GameObject* SceneBuilder::BuildObject(const json& j, Transform* parent, Scope& s
 }
 
 void SceneBuilder::ReadComponent(const json& j, GameObject& go, Scope& scope) {
-  const std::string here = scope.file + ": " + Where(go);
+  auto here = [&] { return scope.file + ": " + Where(go); };
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-    _errors.push_back(here + ": a component is {\"type\": \"Class\", fields...}");
+    _errors.push_back(here() + ": a component is {\"type\": \"Class\", fields...}");
     return;
   }
   std::string type = j["type"];
   const ClassInfoBase* info = ComponentRegistry::Find(type);
   if (!info || !info->create) {
-    _errors.push_back(here + ": unknown component \"" + type + "\"");
+    _errors.push_back(here() + ": unknown component \"" + type + "\"");
     return;
   }
   std::unique_ptr<Component> comp = info->create();
@@ -268,31 +309,31 @@ void SceneBuilder::ReadComponent(const json& j, GameObject& go, Scope& scope) {
   go.AddComponentOwned(std::move(comp), info);
   for (auto& [key, v] : j.items()) {
     if (key == "type") continue;
-    const std::string where = here + ": " + type + "." + key;
+    const Place where = Place::Field(scope.file, go, type, key);
     if (key == "enabled") {
       if (v.is_boolean()) c.SetEnabled(v.get<bool>());
-      else _errors.push_back(where + ": must be true or false");
+      else _errors.push_back(where.Words() + ": must be true or false");
       continue;
     }
     const FieldInfo* field = info->FindField(key);
     if (!field) {
-      _errors.push_back(where + ": unknown field");
+      _errors.push_back(where.Words() + ": unknown field");
       continue;
     }
     ReadValue(v, field->type, field->address(c), where, scope);
   }
 }
 
-void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address, const std::string& where,
+void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address, const Place& where,
                              Scope& scope) {
-  auto wrong = [&] { _errors.push_back(where + ": expected " + KindName(type.kind)); };
+  auto wrong = [&] { _errors.push_back(where.Words() + ": expected " + KindName(type.kind)); };
   // A template, clip or material named by the file; null leaves the field empty.
   auto asset = [&](auto load, auto* field) {
     if (v.is_null()) return;
     if (!v.is_string()) return wrong();
     std::string error;
     *field = (_content.*load)(v.get<std::string>(), error);
-    if (!*field) _errors.push_back(where + ": " + error);
+    if (!*field) _errors.push_back(where.Words() + ": " + error);
   };
   switch (type.kind) {
     case FieldKind::Bool:
@@ -337,7 +378,7 @@ void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address
     case FieldKind::ComponentRef:
       if (v.is_null()) return;
       if (!v.is_string()) return wrong();
-      scope.fixups.push_back(Fixup{v, &type, address, where});
+      scope.fixups.push_back(Fixup{v, &type, address, where.Words()});
       return;
     case FieldKind::Template: {
       auto* field = static_cast<TemplateRef*>(address);
@@ -356,22 +397,22 @@ void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address
       std::string call = v["call"];
       size_t dot = call.find('.');
       if (dot == std::string::npos) {
-        _errors.push_back(where + ": call \"" + call + "\" must be Class.Operation");
+        _errors.push_back(where.Words() + ": call \"" + call + "\" must be Class.Operation");
         return;
       }
       b.className = call.substr(0, dot);
       b.operation = call.substr(dot + 1);
       const ClassInfoBase* info = ComponentRegistry::Find(b.className);
       if (!info) {
-        _errors.push_back(where + ": unknown class \"" + b.className + "\"");
+        _errors.push_back(where.Words() + ": unknown class \"" + b.className + "\"");
         return;
       }
       if (!info->FindCall(b.operation)) {
-        _errors.push_back(where + ": " + b.className + " has no operation \"" + b.operation + "\"");
+        _errors.push_back(where.Words() + ": " + b.className + " has no operation \"" + b.operation + "\"");
         return;
       }
       static const FieldType kBindingTarget{FieldKind::ObjectRef};
-      scope.fixups.push_back(Fixup{v["target"], &kBindingTarget, &b.target, where + ".target", b.className});
+      scope.fixups.push_back(Fixup{v["target"], &kBindingTarget, &b.target, where.Words() + ".target", b.className});
       return;
     }
     case FieldKind::Struct: {
@@ -381,10 +422,10 @@ void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address
         for (const auto& member : *type.members)
           if (member.name == key) m = &member;
         if (!m) {
-          _errors.push_back(where + "." + key + ": unknown field");
+          _errors.push_back(where.Member(key).Words() + ": unknown field");
           continue;
         }
-        ReadValue(value, m->type, m->address(address), where + "." + key, scope);
+        ReadValue(value, m->type, m->address(address), where.Member(key), scope);
       }
       return;
     }
@@ -392,7 +433,7 @@ void SceneBuilder::ReadValue(const json& v, const FieldType& type, void* address
       if (!v.is_array()) return wrong();
       type.resize(address, v.size());
       for (size_t i = 0; i < v.size(); ++i)
-        ReadValue(v[i], *type.element, type.at(address, i), where + "[" + std::to_string(i) + "]", scope);
+        ReadValue(v[i], *type.element, type.at(address, i), where.Element(i), scope);
       return;
     }
   }

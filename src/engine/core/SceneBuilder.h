@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,9 +33,10 @@ class SceneBuilder {
  private:
   struct Fixup;
   struct Scope;
+  struct Place;
   GameObject* BuildObject(const nlohmann::json& j, Transform* parent, Scope& scope, int depth);
   void ReadComponent(const nlohmann::json& j, GameObject& go, Scope& scope);
-  void ReadValue(const nlohmann::json& v, const struct FieldType& type, void* address, const std::string& where,
+  void ReadValue(const nlohmann::json& v, const struct FieldType& type, void* address, const Place& where,
                  Scope& scope);
   void Resolve(Scope& scope);
   std::string Where(const GameObject& go) const;
