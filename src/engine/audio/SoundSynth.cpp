@@ -171,13 +171,15 @@ class RecipeReader {
     return v.get<bool>();
   }
 
-  // A number from min to max; above min only when aboveMin is set.
-  double Value(const json& v, const std::string& field, double min, double max, bool aboveMin) const {
-    if (!v.is_number()) Fail(field, std::string("expected a number, got ") + v.type_name());
+  // A number from min to max; above min only when aboveMin is set. The
+  // field's name (field() gives it) is put together only for a message.
+  template <class FieldName>
+  double Value(const json& v, const FieldName& field, double min, double max, bool aboveMin) const {
+    if (!v.is_number()) Fail(field(), std::string("expected a number, got ") + v.type_name());
     double x = v.get<double>();
     bool ok = (aboveMin ? x > min : x >= min) && x <= max;
     if (!ok)
-      Fail(field, (aboveMin ? "must be more than " + Show(min) + " and at most " : "must be from " + Show(min) + " to ") +
+      Fail(field(), (aboveMin ? "must be more than " + Show(min) + " and at most " : "must be from " + Show(min) + " to ") +
                       Show(max) + ", got " + Show(x));
     return x;
   }
@@ -188,7 +190,7 @@ class RecipeReader {
       if (!fallback) Fail(Join(at, key), "missing field");
       return *fallback;
     }
-    return Value(obj[key], Join(at, key), min, max, aboveMin);
+    return Value(obj[key], [&] { return Join(at, key); }, min, max, aboveMin);
   }
 
   // {"rate": per second, "depth": up to maxDepth} under key, when there is one.
@@ -215,7 +217,7 @@ class RecipeReader {
     if (!v.is_array() || v.empty()) Fail(field, "expected a list of at least one number");
     std::vector<double> out;
     for (size_t i = 0; i < v.size(); ++i)
-      out.push_back(Value(v[i], field + "[" + std::to_string(i) + "]", min, max, aboveMin));
+      out.push_back(Value(v[i], [&] { return field + "[" + std::to_string(i) + "]"; }, min, max, aboveMin));
     return out;
   }
 
@@ -223,17 +225,17 @@ class RecipeReader {
   Curve ReadCurve(const json& v, const std::string& field) const {
     Curve c;
     if (v.is_number()) {
-      c.points.push_back({0, Value(v, field, kMinHz, kMaxHz, false)});
+      c.points.push_back({0, Value(v, [&] { return field; }, kMinHz, kMaxHz, false)});
       return c;
     }
     if (!v.is_array() || v.empty()) Fail(field, "expected Hz or a list of [fraction, Hz] points");
     for (size_t i = 0; i < v.size(); ++i) {
-      std::string at = field + "[" + std::to_string(i) + "]";
+      auto at = [&] { return field + "[" + std::to_string(i) + "]"; };
       const json& p = v[i];
-      if (!p.is_array() || p.size() != 2) Fail(at, "expected a point [fraction of the voice, Hz]");
-      double x = Value(p[0], at + "[0]", 0, 1, false);
-      double hz = Value(p[1], at + "[1]", kMinHz, kMaxHz, false);
-      if (!c.points.empty() && x <= c.points.back().first) Fail(at, "the fractions must rise from point to point");
+      if (!p.is_array() || p.size() != 2) Fail(at(), "expected a point [fraction of the voice, Hz]");
+      double x = Value(p[0], [&] { return at() + "[0]"; }, 0, 1, false);
+      double hz = Value(p[1], [&] { return at() + "[1]"; }, kMinHz, kMaxHz, false);
+      if (!c.points.empty() && x <= c.points.back().first) Fail(at(), "the fractions must rise from point to point");
       c.points.push_back({x, hz});
     }
     return c;
