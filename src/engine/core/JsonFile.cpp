@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -303,8 +304,18 @@ class QuickReader {
       }
     }
     json::number_float_t d;
+#if defined(__cpp_lib_to_chars)
     const auto r = std::from_chars(start, _at, d);
     if (r.ec != std::errc() || r.ptr != _at || !std::isfinite(d)) return false;
+#else
+    // The web's C++ library has no from_chars for floating point; strtod
+    // rounds the same way (the game keeps the C locale), and the text ends
+    // in a NUL, so it stops at the number's end or says where it stopped.
+    errno = 0;
+    char* end = nullptr;
+    d = std::strtod(start, &end);
+    if (errno == ERANGE || end != _at || !std::isfinite(d)) return false;
+#endif
     out = d;
     return true;
   }
