@@ -35,7 +35,7 @@ const Pinned kPinned[] = {
     {5, "good", 7, "result: scene=5 state=completed caption=\"Bonus Level\" stars=3 viewers=2424 mood=0.0 eaten=10 time=32.67 frames=1960", "cfecf298618328e7"},
     {6, "good", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=3 viewers=704 mood=0.0 eaten=5 time=23.42 frames=1405", "71a8d4af378e7298"},
     {7, "good", 7, "result: scene=7 state=completed caption=\"Level 7\" stars=3 viewers=827 mood=0.0 eaten=6 time=29.02 frames=1741", "71061ba6df54cb9a"},
-    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=15 time=50.83 frames=3050", "a5c5dd57cbdfc396"},
+    {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=15 time=50.83 frames=3050", "1eac8a78882abd20"},
     {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.42 frames=985", "f09d78cc41d203a3"},
     {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "b6addb590b0bc1cd"},
     {8, "good", 7, "result: scene=8 state=completed caption=\"Level 8\" stars=3 viewers=4043 mood=0.0 eaten=12 phase=EATING cut=12 time=47.58 frames=2855", "3cb41dabe7779baa"},

@@ -174,6 +174,10 @@ class Rigidbody : public Component {
   float _glideTime = 0;
   float _glideSpeed = 0;
   int _glides = 0;       // glides since it was enabled
+  // What its place stands on, when that is a body: should it move or go
+  // before the glide ends, it lets go rather than be left hanging.
+  Ref<Rigidbody> _glideOn;
+  bool _glideOnBody = false;
   bool _hasLastPose = false;  // kinematic bodies: the pose of the last step, for their speed
   Vec3 _lastPosition{0};
   Quat _lastRotation{1, 0, 0, 0};

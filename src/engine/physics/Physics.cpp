@@ -157,6 +157,7 @@ void Rigidbody::OnEnable() {
   _fresh = true;
   _laidOut = world().sceneGoingLive();
   _gliding = false;
+  _glideOnBody = false;
   _glides = 0;
   world().Service<Physics>().Register(this);
 }
@@ -669,7 +670,7 @@ void Physics::PlaceNewcomers() {
       const BodyState& s = _states[size_t(e.body)];
       Shape there = e.shape;
       there.center += GlideTarget(*s.rb) - s.com;
-      _taken.push_back(there);
+      _taken.push_back({there, s.rb->_glideOn.Get()});
     }
   for (int i : _newcomers) {
     BodyState& s = _states[size_t(i)];
@@ -680,7 +681,8 @@ void Physics::PlaceNewcomers() {
         break;
       }
     Vec3 place;
-    if (self && FreePlace(*self, place)) {
+    Rigidbody* on = nullptr;
+    if (self && FreePlace(*self, place, on)) {
       Rigidbody& rb = *s.rb;
       rb._gliding = true;
       Vec3 to = s.com + (place - self->shape.center);
@@ -688,9 +690,11 @@ void Physics::PlaceNewcomers() {
       rb._glideTo = parent ? parent->InverseTransformPoint(to) : to;
       rb._glideTime = 0;
       rb._glideSpeed = std::min(kGlideSpeed, kGlideRate * LevelWidth(self->shape));
+      rb._glideOn = on;
+      rb._glideOnBody = on != nullptr;
       Shape there = self->shape;
       there.center = place;
-      _taken.push_back(there);
+      _taken.push_back({there, on});
     } else {
       for (const auto& [body, key] : _newcomerPairs)
         if (body == i) _ignored.push_back(key);
@@ -701,10 +705,10 @@ void Physics::PlaceNewcomers() {
 
 // The nearest place, on rings of half its width around it, where a body
 // overlaps nothing but what it stands on and has something lying still
-// under it; when
-// there is none, the same on top of the others. Where the scene has an eye,
-// a place where it can be seen comes first.
-bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
+// under it; when there is none, the same on top of the others. Where the
+// scene has an eye, a place where it can be seen comes first. `on` is the
+// body the place stands on, or null when it stands on something fixed.
+bool Physics::FreePlace(const ShapeEntry& self, Vec3& place, Rigidbody*& on) const {
   Vec3 extent = ShapeExtent(self.shape);
   float width = LevelWidth(self.shape);
   const float allowed = std::max(kSlop, 0.1f * ShapeDepth(self.shape));  // a touch, not an overlap
@@ -732,8 +736,8 @@ bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
       if (!counts(e) || e.lo.x > hi.x || e.hi.x < lo.x || e.lo.y > hi.y || e.hi.y < lo.y || e.lo.z > hi.z || e.hi.z < lo.z) continue;
       if (overlaps(e.shape, e.body < 0)) return true;
     }
-    for (const Shape& t : _taken)
-      if (overlaps(t, false)) return true;
+    for (const TakenPlace& t : _taken)
+      if (overlaps(t.shape, false)) return true;
     return false;
   };
   // The fixed thing under a point (a table, a plate, a board): a new place
@@ -766,27 +770,46 @@ bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
         return false;
     return true;
   };
+  // Only what lies still holds it: over a heap still falling or tumbling
+  // it would be left hanging when the heap has settled below.
+  auto still = [&](const ShapeEntry& e) {
+    if (e.body < 0) return true;
+    const BodyState& o = _states[size_t(e.body)];
+    return !o.dynamic || o.rb->_sleepTime >= kStillToStandOn;  // fixed, asleep or lying still
+  };
+  const float reach = extent.y + std::max(0.02f, 0.5f * extent.y);
   auto standsOnSomething = [&](const Shape& at) {
     // The same ground under its middle and out towards its edges: it does
     // not hang over the edge of the table.
     if (ground)
       for (Vec3 out : {Vec3(0), Vec3(extent.x, 0, 0), Vec3(-extent.x, 0, 0), Vec3(0, 0, extent.z), Vec3(0, 0, -extent.z)})
         if (groundUnder(at.center + 0.6f * out) != ground) return false;
-    // Only what lies still holds it: over a heap still falling or
-    // tumbling it would be left hanging when the heap has settled below.
-    auto still = [&](const ShapeEntry& e) {
-      if (e.body < 0) return true;
-      const BodyState& o = _states[size_t(e.body)];
-      return !o.dynamic || o.rb->_sleepTime >= kStillToStandOn;  // fixed, asleep or lying still
-    };
     Ray down{at.center, Vec3(0, -1, 0)};
-    float reach = extent.y + std::max(0.02f, 0.5f * extent.y);
     RaycastHit hit;
     for (const ShapeEntry& e : _shapes)
       if (counts(e) && still(e) && RaycastShape(down, e.shape, reach, hit)) return true;
-    for (const Shape& t : _taken)
-      if (RaycastShape(down, t, reach, hit)) return true;
+    for (const TakenPlace& t : _taken)
+      if (RaycastShape(down, t.shape, reach, hit)) return true;
     return false;
+  };
+  // What the place stands on, nearest under its middle: a body (or the
+  // body under another's place), or null for something fixed.
+  auto bodyUnder = [&](const Shape& at) -> Rigidbody* {
+    Ray down{at.center, Vec3(0, -1, 0)};
+    float nearest = reach;
+    Rigidbody* under = nullptr;
+    RaycastHit hit;
+    for (const ShapeEntry& e : _shapes)
+      if (counts(e) && still(e) && RaycastShape(down, e.shape, nearest, hit) && hit.distance < nearest) {
+        nearest = hit.distance;
+        under = e.body >= 0 && _states[size_t(e.body)].canMove ? _states[size_t(e.body)].rb : nullptr;
+      }
+    for (const TakenPlace& t : _taken)
+      if (RaycastShape(down, t.shape, nearest, hit) && hit.distance < nearest) {
+        nearest = hit.distance;
+        under = t.on;
+      }
+    return under;
   };
   // Nothing stands between the eye and its middle.
   auto inSight = [&](const Shape& at) {
@@ -798,8 +821,8 @@ bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
     float before = distance - std::min({extent.x, extent.y, extent.z});
     for (const ShapeEntry& e : _shapes)
       if (counts(e) && e.body >= 0 && RaycastShape(sight, e.shape, before, hit)) return false;
-    for (const Shape& t : _taken)
-      if (RaycastShape(sight, t, before, hit)) return false;
+    for (const TakenPlace& t : _taken)
+      if (RaycastShape(sight, t.shape, before, hit)) return false;
     return true;
   };
   // Not further from the eye than it was made: behind the others (or the
@@ -823,6 +846,7 @@ bool Physics::FreePlace(const ShapeEntry& self, Vec3& place) const {
                        Vec3(0, 2 * extent.y * float(storey), 0);
           if (nearEnough(at) && !blocked(at) && standsOnSomething(at) && clearWay(at) && (pass == 1 || inSight(at))) {
             place = at.center;
+            on = bodyUnder(at);
             return true;
           }
         }
@@ -928,18 +952,30 @@ void Physics::SolveContacts(float dt) {
   for (BodyState& s : _states) {
     Rigidbody& rb = *s.rb;
     if (!rb._gliding || !s.dynamic) continue;
+    auto endGlide = [&] {
+      rb._gliding = false;
+      rb._glideOn.Reset();
+      rb._glideOnBody = false;
+      // Something may have rolled into its place meanwhile: it looks again
+      // (as if just made there), a few times at most.
+      if (++rb._glides < kMaxGlides) rb._fresh = true;
+    };
+    // What its place stands on moved or went: it lets go and falls from
+    // where it is, rather than go on to a place in the air.
+    if (rb._glideOnBody) {
+      const Rigidbody* on = rb._glideOn.Get();
+      if (!on || on->_stateIndex < 0 || (_states[size_t(on->_stateIndex)].dynamic && on->_sleepTime < kStillToStandOn)) {
+        endGlide();
+        continue;
+      }
+    }
     // It is being put down there: no speed of its own until it arrives.
     s.v = s.w = Vec3(0);
     Vec3 to = GlideTarget(rb) - s.com;
     float left = glm::length(to), step = std::min(left, rb._glideSpeed * dt);
     if (left > 1e-6f) s.pv += to * (step / left / dt);
     rb._glideTime += dt;
-    if (left - step < 1e-4f || rb._glideTime > kGlideTimeout) {
-      rb._gliding = false;
-      // Something may have rolled into its place meanwhile: it looks again
-      // (as if just made there), a few times at most.
-      if (++rb._glides < kMaxGlides) rb._fresh = true;
-    }
+    if (left - step < 1e-4f || rb._glideTime > kGlideTimeout) endGlide();
   }
 }
 

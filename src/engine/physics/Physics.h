@@ -141,7 +141,7 @@ class Physics {
   void AddTouch(const ShapeEntry& a, const ShapeEntry& b, bool trigger, const Manifold& m);
   void PlaceNewcomers();
   static Vec3 GlideTarget(const Rigidbody& rb);
-  bool FreePlace(const ShapeEntry& self, Vec3& place) const;
+  bool FreePlace(const ShapeEntry& self, Vec3& place, Rigidbody*& on) const;
 
   World& _world;
   std::vector<Collider*> _colliders;
@@ -160,7 +160,12 @@ class Physics {
   // pairs they were found in, to be given a free place to glide to.
   std::vector<int> _newcomers;
   std::vector<std::pair<int, std::pair<int, int>>> _newcomerPairs;
-  std::vector<Shape> _taken;  // the places given to gliding bodies
+  // The places given to gliding bodies, each with the body it stands on (if one).
+  struct TakenPlace {
+    Shape shape;
+    Rigidbody* on;
+  };
+  std::vector<TakenPlace> _taken;
   std::vector<ShapeEntry> _shapesBefore;
   // What the shape tests found last step for pairs whose bodies were not
   // moving: a pair of shapes that has not moved by a bit is not tested again.

@@ -308,17 +308,19 @@ TEST(Solver, ABodyMadeWhereThereIsNoRoomPassesThroughInsteadOfBursting) {
 }
 
 // A body made inside another is put on top of it only while that one lies
-// still: on top of one falling through the air it would be left hanging
-// there when the other had landed below, then drop and tumble.
-TEST(Solver, ABodyMadeInsideAnotherIsPutOnTopOnlyOfOneLyingStill) {
+// still, and lets go when it moves: on top of one falling through the air,
+// or knocked away, it would be left hanging there, then drop and tumble.
+TEST(Solver, ABodyMadeInsideAnotherGoesOnTopOnlyOfOneLyingStillAndLetsGoWhenItMoves) {
   struct Row {
     const char* name;
     float madeAt;        // the height both are made at, the second some time after the first
     float after;         // seconds between them
+    float knockAfter;    // seconds after the second is made that the first is knocked off the board (0: never)
     float secondEndsAt;  // the second's height at the end
   } rows[] = {
-      {"on one lying still", 0.05f, 0.5f, 0.11f},
-      {"in the air, inside one falling with it", 0.3f, 0, 0.05f},
+      {"on one lying still", 0.05f, 0.5f, 0, 0.11f},
+      {"on one knocked away while it goes up", 0.05f, 0.5f, 0.1f, 0.05f},
+      {"in the air, inside one falling with it", 0.3f, 0, 0, 0.05f},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -330,6 +332,10 @@ TEST(Solver, ABodyMadeInsideAnotherIsPutOnTopOnlyOfOneLyingStill) {
     Rigidbody* second = Copy(p, "Second", {0, row.madeAt, 0});
     float highestAbove = 0, seconds = 0, asleepAfter = -1;
     for (int step = 0; step < 150; ++step) {
+      if (row.knockAfter > 0 && step == int(row.knockAfter / World::kFixedStep)) {
+        first->WakeUp();
+        first->velocity = Vec3(1.5f, 0, 0);
+      }
       p.Steps(1);
       seconds += World::kFixedStep;
       float above = second->transform().position().y - first->transform().position().y;
