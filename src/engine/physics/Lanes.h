@@ -5,6 +5,9 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace engine::lanes {
 
@@ -15,7 +18,15 @@ inline Lanes Splat(float x) { return Lanes{x, x, x, x}; }
 inline Lanes Select(LaneMask m, Lanes yes, Lanes no) { return Lanes(((LaneMask)yes & m) | ((LaneMask)no & ~m)); }
 inline Lanes Only(LaneMask m, Lanes x) { return Lanes((LaneMask)x & m); }
 inline Lanes Abs(Lanes x) { return Lanes((LaneMask)x & LaneMask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}); }
-inline Lanes Sqrt(Lanes x) { return Lanes{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])}; }
+// The square root is correctly rounded both ways, so one instruction for
+// four lanes gives the same bits as four alone.
+inline Lanes Sqrt(Lanes x) {
+#if defined(__SSE__)
+  return Lanes(_mm_sqrt_ps(__m128(x)));
+#else
+  return Lanes{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+#endif
+}
 
 // Four rows of four floats turned into four columns; turned again, they
 // are rows once more.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -36,6 +37,9 @@ constexpr float kStillToStandOn = 0.1f;    // seconds of stillness before a body
 // share of its push times its radius: a meatball rolls to a stop on the
 // pan instead of spinning on its spot for ever (and keeping its heap awake).
 constexpr float kRollingResistance = 0.02f;
+// Last step's push of a pair is taken at the nearest of its points within this.
+constexpr float kMatchDistance = 0.01f;
+const float kMatchSquare = LeastSquareFor(kMatchDistance);
 }  // namespace
 
 // ---- shapes of the colliders ----
@@ -213,8 +217,11 @@ struct alignas(16) Physics::SolverBody {
   Vec3 w{0};
   glm::mat3 invInertia{0.0f};
 };
-// The loop moves a body's speed and its spin as two rows of four floats.
+// The loop moves a body's speed and its spin as two rows of four floats;
+// its inverse mass and inertia are read as rows too.
 static_assert(sizeof(Physics::SolverBody) == 64 && offsetof(Physics::SolverBody, w) == 16);
+static_assert(offsetof(Physics::SolverBody, invMass) + 4 == offsetof(Physics::SolverBody, w) &&
+              offsetof(Physics::SolverBody, invInertia) + 36 == sizeof(Physics::SolverBody));
 
 struct Physics::RollingPart {
   float lever = 0;
@@ -284,10 +291,16 @@ struct Physics::Contact {
   float target = 0;  // the normal speed the contact aims for
   float friction = 0;
   float jn = 0, jt1 = 0, jt2 = 0, jp = 0;
-  float rolling = 0;                 // a ball's lever against turning: the resistance times its radius
-  glm::mat3 rollingMass{0.0f};       // what stops the two bodies' turning against each other
-  Vec3 jr{0};                        // the turn resisted so far this step
+  float rolling = 0;  // a ball's lever against turning: the resistance times its radius
 };
+// The contact loop's batches read each vector with the float after it, and
+// the pushes as the rows (target, friction, jn, jt1) and (jn, jt1, jt2, jp).
+static_assert(offsetof(Physics::Contact, t2) + 16 <= sizeof(Physics::Contact) &&
+              offsetof(Physics::Contact, friction) == offsetof(Physics::Contact, target) + 4 &&
+              offsetof(Physics::Contact, jn) == offsetof(Physics::Contact, friction) + 4 &&
+              offsetof(Physics::Contact, jt1) == offsetof(Physics::Contact, jn) + 4 &&
+              offsetof(Physics::Contact, jt2) == offsetof(Physics::Contact, jt1) + 4 &&
+              offsetof(Physics::Contact, jp) == offsetof(Physics::Contact, jt2) + 4);
 
 
 void Physics::Register(Collider* c) {
@@ -470,8 +483,8 @@ void Physics::AddTouch(const ShapeEntry& a, const ShapeEntry& b, bool trigger, c
   const ShapeEntry& second = swap ? a : b;
   p.idA = first.id;
   p.idB = second.id;
-  p.a = Ref<Collider>(first.collider);
-  p.b = Ref<Collider>(second.collider);
+  p.colliderA = first.collider;
+  p.colliderB = second.collider;
   p.trigger = trigger;
   p.point = m.count > 0 ? m.points[0].point : (a.shape.center + b.shape.center) * 0.5f;
   p.normal = swap ? -m.normal : m.normal;  // from the first collider to the second
@@ -892,12 +905,6 @@ void Physics::SolveContacts(float dt) {
     if (bounce > 0 && vn < -kBounceThreshold && c.separation < -vn * dt) c.target = -bounce * vn;
     else if (c.separation > 0) c.target = -c.separation / dt;  // may close the gap, no more
     else c.target = 0;
-    if (c.rolling > 0) {
-      glm::mat3 k(0.0f);
-      if (a && a->dynamic) k += a->invInertia;
-      if (b && b->dynamic) k += b->invInertia;
-      c.rollingMass = glm::determinant(k) > 0 ? glm::inverse(k) : glm::mat3(0.0f);
-    }
   }
   // Start from last step's pushes at the same places, so resting contacts
   // settle over steps instead of being worked out anew each one.
@@ -910,11 +917,17 @@ void Physics::SolveContacts(float dt) {
     }
     if (first < 0) continue;
     const Contact* best = nullptr;
-    float bestDistance = 0.01f;
+    float bestDistance = kMatchDistance;
     for (size_t i = size_t(first); i < _lastContacts.size(); ++i) {
       const Contact& last = _lastContacts[i];
       if (last.idA != c.idA || last.idB != c.idB) break;
-      float d = last.point == c.point ? 0.0f : glm::length(last.point - c.point);
+      float d = 0;
+      if (last.point != c.point) {
+        Vec3 gap = last.point - c.point;
+        float square = glm::dot(gap, gap);
+        if (!(square < kMatchSquare)) continue;  // no nearer than the farthest match: not taken
+        d = std::sqrt(square);
+      }
       if (d < bestDistance && glm::dot(last.n, c.n) > 0.95f) {
         bestDistance = d;
         best = &last;
@@ -993,6 +1006,7 @@ struct Physics::ContactBatch {
   int contact[4];          // the contact in each lane, -1 for none
   int rolling[4];          // its record of rolling resistance, if a ball is in it
   int lanes;               // lanes taken
+  bool anyRolling;         // a ball in some lane
   LaneMask movesA, movesB;
   LaneVec ra, rb, n, t1, t2;
   Lanes normalMass, tangentMass1, tangentMass2, target, friction, jn, jt1, jt2, massA, massB;
@@ -1055,34 +1069,65 @@ void Physics::SolveVelocities() {
     batch.pushB[lane] = pb;
     batch.movesA[lane] = pa != kUnread ? -1 : 0;
     batch.movesB[lane] = pb != kUnread ? -1 : 0;
-    for (auto [to, from] : {std::pair{&batch.ra, c.ra}, {&batch.rb, c.rb}, {&batch.n, c.n}, {&batch.t1, c.t1}, {&batch.t2, c.t2}}) {
-      to->x[lane] = from.x;
-      to->y[lane] = from.y;
-      to->z[lane] = from.z;
-    }
-    batch.target[lane] = c.target;
-    batch.friction[lane] = c.friction;
-    batch.jn[lane] = c.jn;
-    batch.jt1[lane] = c.jt1;
-    batch.jt2[lane] = c.jt2;
-    const SolverBody& bodyA = _solverBodies[size_t(pa)];
-    const SolverBody& bodyB = _solverBodies[size_t(pb)];
-    batch.massA[lane] = bodyA.invMass;
-    batch.massB[lane] = bodyB.invMass;
-    for (int e = 0; e < 9; ++e) {
-      batch.inertiaA[e][lane] = bodyA.invInertia[e / 3][e % 3];
-      batch.inertiaB[e][lane] = bodyB.invInertia[e / 3][e % 3];
-    }
     if (c.rolling > 0) {
+      // What stops the two bodies' turning against each other.
+      glm::mat3 k(0.0f);
+      if (pa != kUnread) k += _states[size_t(c.a)].invInertia;
+      if (pb != kUnread) k += _states[size_t(c.b)].invInertia;
       batch.rolling[lane] = int(_rolling.size());
-      _rolling.push_back({c.rolling, c.rollingMass, c.jr});
+      batch.anyRolling = true;
+      _rolling.push_back({c.rolling, glm::determinant(k) > 0 ? glm::inverse(k) : glm::mat3(0.0f), Vec3(0)});
     }
   }
   // What a push along the normal and the tangents does to the speed there,
   // inverted; a body that is not pushed has no mass and no inertia in its
   // lane, so it adds a plain zero.
   const Lanes zero = Splat(0);
+  // Each lane's values come as rows of four floats from its contact and its
+  // bodies, turned into lanes four rows at a time; a lane with no contact
+  // reads zeros (and its bodies, the fixed world and the unread record, have
+  // no mass).
+  static const float kNothing[4] = {};
+  auto turn = [](const float* const (&row)[4], Lanes (&to)[4]) {
+    for (int lane = 0; lane < 4; ++lane) std::memcpy(&to[lane], row[lane], sizeof(Lanes));
+    Transpose(to[0], to[1], to[2], to[3]);
+  };
   for (ContactBatch& batch : _batches) {
+    auto fromContacts = [&](size_t offset, Lanes (&to)[4]) {
+      const float* row[4];
+      for (int lane = 0; lane < 4; ++lane)
+        row[lane] = batch.contact[lane] < 0 ? kNothing
+                                            : reinterpret_cast<const float*>(reinterpret_cast<const char*>(&_contacts[size_t(batch.contact[lane])]) + offset);
+      turn(row, to);
+    };
+    auto fromBodies = [&](const int* body, size_t offset, Lanes (&to)[4]) {
+      const float* row[4];
+      for (int lane = 0; lane < 4; ++lane) row[lane] = reinterpret_cast<const float*>(reinterpret_cast<const char*>(&_solverBodies[size_t(body[lane])]) + offset);
+      turn(row, to);
+    };
+    Lanes t[4];
+    for (auto [to, offset] : {std::pair{&batch.ra, offsetof(Contact, ra)}, {&batch.rb, offsetof(Contact, rb)}, {&batch.n, offsetof(Contact, n)},
+                              {&batch.t1, offsetof(Contact, t1)}, {&batch.t2, offsetof(Contact, t2)}}) {
+      fromContacts(offset, t);
+      *to = {t[0], t[1], t[2]};
+    }
+    fromContacts(offsetof(Contact, target), t);  // target, friction, jn, jt1
+    batch.target = t[0];
+    batch.friction = t[1];
+    fromContacts(offsetof(Contact, jn), t);  // jn, jt1, jt2, jp
+    batch.jn = t[0];
+    batch.jt1 = t[1];
+    batch.jt2 = t[2];
+    for (auto [body, mass, inertia] : {std::tuple{batch.pushA, &batch.massA, batch.inertiaA}, {batch.pushB, &batch.massB, batch.inertiaB}}) {
+      fromBodies(body, offsetof(SolverBody, invMass), t);  // the inverse mass, then the spin
+      *mass = t[0];
+      fromBodies(body, offsetof(SolverBody, invInertia), t);  // its columns, flattened: 0-3
+      std::copy(t, t + 4, inertia);
+      fromBodies(body, offsetof(SolverBody, invInertia) + 4 * sizeof(float), t);  // 4-7
+      std::copy(t, t + 4, inertia + 4);
+      fromBodies(body, offsetof(SolverBody, invInertia) + 5 * sizeof(float), t);  // 5-8
+      inertia[8] = t[3];
+    }
     auto inverseMass = [&](const LaneVec& along) {
       LaneVec rnA = Cross(batch.ra, along), rnB = Cross(batch.rb, along);
       Lanes k = (batch.massA + Dot(rnA, Times(batch.inertiaA, rnA))) + (batch.massB + Dot(rnB, Times(batch.inertiaB, rnB)));
@@ -1165,6 +1210,7 @@ void Physics::SolveVelocities() {
       store(c.pushA, a);
       store(c.pushB, b);
       // A ball's rolling and spinning, bounded by how hard it presses now.
+      if (!c.anyRolling) continue;
       for (int lane = 0; lane < 4; ++lane) {
         if (c.rolling[lane] < 0) continue;
         RollingPart& r = _rolling[size_t(c.rolling[lane])];
@@ -1262,15 +1308,20 @@ void Physics::HandOutEvents() {
   std::sort(_touching.begin(), _touching.end());
   _entered.clear();
   _exited.clear();
+  // A touch that goes on keeps the handles made when it began (instance
+  // numbers are never given again, so the same numbers are the same colliders).
   size_t i = 0, j = 0;
   while (i < _touching.size() || j < _touchingBefore.size()) {
     if (j == _touchingBefore.size() || (i < _touching.size() && _touching[i] < _touchingBefore[j])) {
-      _entered.push_back(_touching[i++]);
+      TouchPair& p = _touching[i++];
+      p.a = Ref<Collider>(p.colliderA);
+      p.b = Ref<Collider>(p.colliderB);
+      _entered.push_back(p);
     } else if (i == _touching.size() || _touchingBefore[j] < _touching[i]) {
       _exited.push_back(_touchingBefore[j++]);
     } else {
-      ++i;
-      ++j;
+      _touching[i].a = std::move(_touchingBefore[j].a);
+      _touching[i++].b = std::move(_touchingBefore[j++].b);
     }
   }
   std::swap(_touching, _touchingBefore);

@@ -46,6 +46,11 @@ bool RaycastShape(const Ray& ray, const Shape& shape, float maxDistance, Raycast
 // The point of a shape nearest to a world point (the point itself when inside).
 Vec3 ClosestPointOnShape(const Shape& shape, const Vec3& point);
 
+// The least float whose square root, rounded, is not below `root`: for
+// every float s, std::sqrt(s) < root exactly when s < LeastSquareFor(root),
+// so a length is compared with a bound without taking its root.
+float LeastSquareFor(float root);
+
 // Contact points between two shapes, with the normal pointing from a to b.
 struct ContactPoint {
   Vec3 point{0};
@@ -123,7 +128,9 @@ class Physics {
  private:
   struct TouchPair {
     int idA = 0, idB = 0;  // collider instance numbers, idA < idB
-    Ref<Collider> a, b;
+    Collider* colliderA = nullptr;  // alive through the step that found the touch
+    Collider* colliderB = nullptr;
+    Ref<Collider> a, b;  // made when the touch begins, kept while it lasts
     bool trigger = false;
     Vec3 point{0}, normal{0, 1, 0}, relativeVelocity{0};
     bool operator<(const TouchPair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }

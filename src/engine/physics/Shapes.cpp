@@ -10,6 +10,7 @@ namespace engine {
 namespace {
 
 constexpr float kTiny = 1e-9f;
+const float kTwinSquare = LeastSquareFor(1e-4f);
 
 void CapsuleEnds(const Shape& c, Vec3& p0, Vec3& p1) {
   Vec3 along = c.axes[1] * c.halfSegment;
@@ -427,7 +428,10 @@ bool BoxBox(const Shape& A, const Shape& B, float margin, Manifold& out) {
     if (sep > margin) continue;
     Vec3 p = from[i] - n * (sep * 0.5f);
     bool twin = false;
-    for (int k = 0; k < kept && !twin; ++k) twin = glm::length(found[k].point - p) < 1e-4f;
+    for (int k = 0; k < kept && !twin; ++k) {
+      Vec3 gap = found[k].point - p;
+      twin = glm::dot(gap, gap) < kTwinSquare;  // closer than 0.1 mm
+    }
     if (!twin) found[kept++] = {p, sep};
   }
   ReduceToFour(found, kept, out);
@@ -437,6 +441,13 @@ bool BoxBox(const Shape& A, const Shape& B, float margin, Manifold& out) {
 void Flip(Manifold& m) { m.normal = -m.normal; }
 
 }  // namespace
+
+float LeastSquareFor(float root) {
+  float s = root * root;
+  while (s > 0 && std::sqrt(s) >= root) s = std::nextafter(s, 0.0f);
+  while (std::sqrt(s) < root) s = std::nextafter(s, INFINITY);
+  return s;
+}
 
 bool RaycastShape(const Ray& ray, const Shape& shape, float maxDistance, RaycastHit& hit) {
   switch (shape.kind) {
