@@ -231,6 +231,7 @@ struct Physics::RollingPart {
 
 namespace {
 constexpr int kFixedWorld = 0, kUnread = 1, kFirstBody = 2;
+constexpr int kRecord = int(sizeof(Physics::SolverBody));
 
 uint64_t PairKey(int idA, int idB) { return uint64_t(uint32_t(idA)) << 32 | uint32_t(idB); }
 size_t HashPair(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 29); }
@@ -945,12 +946,15 @@ void Physics::SolveContacts(float dt) {
   }
   SolveVelocities();
   // Overlaps are pushed apart by a separate motion that is not kept as speed.
+  _overlaps.clear();
+  for (size_t i = 0; i < _contacts.size(); ++i)
+    if (const Contact& c = _contacts[i]; !c.frozen && c.separation < -kSlop)
+      _overlaps.push_back({int(i), std::min(kPushBack * (-c.separation - kSlop) / dt, kMaxPushSpeed)});
   for (int it = 0; it < kPushIterations; ++it) {
-    for (Contact& c : _contacts) {
-      if (c.frozen || c.separation >= -kSlop) continue;
+    for (auto [index, want] : _overlaps) {
+      Contact& c = _contacts[size_t(index)];
       BodyState* a = body(c.a);
       BodyState* b = body(c.b);
-      float want = std::min(kPushBack * (-c.separation - kSlop) / dt, kMaxPushSpeed);
       float dv = glm::dot(PushAt(b, c.rb) - PushAt(a, c.ra), c.n);
       float l = -c.normalMass * (dv - want);
       float nl = std::max(c.jp + l, 0.0f);
@@ -1001,6 +1005,8 @@ void Physics::SolveContacts(float dt) {
 using namespace lanes;
 
 struct Physics::ContactBatch {
+  // Where the bodies' records are, in bytes from the first, so that the
+  // loop reaches them without scaling an index.
   int a[4], b[4];          // the bodies whose speeds are read (the fixed world in empty lanes)
   int pushA[4], pushB[4];  // the bodies pushed: the same ones when they move, else the unread record
   int contact[4];          // the contact in each lane, -1 for none
@@ -1051,8 +1057,8 @@ void Physics::SolveVelocities() {
       ContactBatch& fresh = _batches.emplace_back();
       std::memset(&fresh, 0, sizeof fresh);
       for (int lane = 0; lane < 4; ++lane) {
-        fresh.a[lane] = fresh.b[lane] = kFixedWorld;
-        fresh.pushA[lane] = fresh.pushB[lane] = kUnread;
+        fresh.a[lane] = fresh.b[lane] = kFixedWorld * kRecord;
+        fresh.pushA[lane] = fresh.pushB[lane] = kUnread * kRecord;
         fresh.contact[lane] = fresh.rolling[lane] = -1;
       }
       _nextOpen.push_back(k);
@@ -1063,10 +1069,10 @@ void Physics::SolveVelocities() {
     int lane = batch.lanes++;
     if (batch.lanes == 4) _nextOpen[size_t(k)] = k + 1;
     batch.contact[lane] = int(index);
-    batch.a[lane] = read(c.a);
-    batch.b[lane] = read(c.b);
-    batch.pushA[lane] = pa;
-    batch.pushB[lane] = pb;
+    batch.a[lane] = read(c.a) * kRecord;
+    batch.b[lane] = read(c.b) * kRecord;
+    batch.pushA[lane] = pa * kRecord;
+    batch.pushB[lane] = pb * kRecord;
     batch.movesA[lane] = pa != kUnread ? -1 : 0;
     batch.movesB[lane] = pb != kUnread ? -1 : 0;
     if (c.rolling > 0) {
@@ -1102,7 +1108,7 @@ void Physics::SolveVelocities() {
     };
     auto fromBodies = [&](const int* body, size_t offset, Lanes (&to)[4]) {
       const float* row[4];
-      for (int lane = 0; lane < 4; ++lane) row[lane] = reinterpret_cast<const float*>(reinterpret_cast<const char*>(&_solverBodies[size_t(body[lane])]) + offset);
+      for (int lane = 0; lane < 4; ++lane) row[lane] = reinterpret_cast<const float*>(reinterpret_cast<const char*>(_solverBodies.data()) + body[lane] + offset);
       turn(row, to);
     };
     Lanes t[4];
@@ -1148,7 +1154,7 @@ void Physics::SolveVelocities() {
   auto load = [&](const int* index, Loaded& to) {
     Lanes v[4], w[4];
     for (int lane = 0; lane < 4; ++lane) {
-      const char* from = reinterpret_cast<const char*>(&bodies[index[lane]]);
+      const char* from = reinterpret_cast<const char*>(bodies) + index[lane];
       std::memcpy(&v[lane], from, sizeof(Lanes));
       std::memcpy(&w[lane], from + offsetof(SolverBody, w), sizeof(Lanes));
     }
@@ -1161,7 +1167,7 @@ void Physics::SolveVelocities() {
     Transpose(v[0], v[1], v[2], v[3]);
     Transpose(w[0], w[1], w[2], w[3]);
     for (int lane = 0; lane < 4; ++lane) {
-      char* to = reinterpret_cast<char*>(&bodies[index[lane]]);
+      char* to = reinterpret_cast<char*>(bodies) + index[lane];
       std::memcpy(to, &v[lane], sizeof(Lanes));
       std::memcpy(to + offsetof(SolverBody, w), &w[lane], sizeof(Lanes));
     }
@@ -1172,6 +1178,7 @@ void Physics::SolveVelocities() {
     v = {v.x - Only(moves, change.x), v.y - Only(moves, change.y), v.z - Only(moves, change.z)};
     w = {w.x - Only(moves, spin.x), w.y - Only(moves, spin.y), w.z - Only(moves, spin.z)};
   };
+  auto record = [&](int at) -> SolverBody& { return *reinterpret_cast<SolverBody*>(reinterpret_cast<char*>(bodies) + at); };
   for (int it = 0; it < kVelocityIterations; ++it) {
     for (ContactBatch& c : _batches) {
       Loaded a, b;
@@ -1214,9 +1221,9 @@ void Physics::SolveVelocities() {
       for (int lane = 0; lane < 4; ++lane) {
         if (c.rolling[lane] < 0) continue;
         RollingPart& r = _rolling[size_t(c.rolling[lane])];
-        SolverBody& pushA = bodies[c.pushA[lane]];
-        SolverBody& pushB = bodies[c.pushB[lane]];
-        Vec3 turn = bodies[c.b[lane]].w - bodies[c.a[lane]].w;
+        SolverBody& pushA = record(c.pushA[lane]);
+        SolverBody& pushB = record(c.pushB[lane]);
+        Vec3 turn = record(c.b[lane]).w - record(c.a[lane]).w;
         Vec3 total = r.jr - r.mass * turn;
         float limit = r.lever * c.jn[lane], length = glm::length(total);
         if (length > limit) total *= limit / length;
@@ -1305,7 +1312,14 @@ bool Alive(const Ref<Collider>& c) { return c && !c->IsDestroying(); }
 }  // namespace
 
 void Physics::HandOutEvents() {
-  std::sort(_touching.begin(), _touching.end());
+  // In the order of their pairs: the keys are sorted, then the touches moved
+  // into their order once.
+  _touchOrder.clear();
+  for (size_t i = 0; i < _touching.size(); ++i) _touchOrder.push_back({PairKey(_touching[i].idA, _touching[i].idB), i});
+  std::sort(_touchOrder.begin(), _touchOrder.end());
+  _touchSorted.clear();
+  for (auto [key, i] : _touchOrder) _touchSorted.push_back(std::move(_touching[i]));
+  std::swap(_touching, _touchSorted);
   _entered.clear();
   _exited.clear();
   // A touch that goes on keeps the handles made when it began (instance

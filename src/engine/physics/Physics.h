@@ -187,7 +187,9 @@ class Physics {
   std::vector<ContactBatch> _batches;
   std::vector<int> _bodyBatch, _nextOpen;
   std::vector<RollingPart> _rolling;
-  std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited;
+  std::vector<std::pair<int, float>> _overlaps;  // overlapping contacts of moving bodies, and the speed that parts them
+  std::vector<TouchPair> _touching, _touchingBefore, _entered, _exited, _touchSorted;
+  std::vector<std::pair<uint64_t, size_t>> _touchOrder;
   bool _linksStale = true;
   Vec3 _eye{0};
   bool _hasEye = false;
