@@ -5,7 +5,7 @@ FEAST_PACKAGES="build-essential cmake ninja-build pkg-config libglfw3-dev libgle
   xvfb xauth mesa-utils libgl1-mesa-dri xdotool fonts-dejavu-core fonts-symbola python3-fonttools"
 # The web build (scripts/web) and its browser test.
 # (nodejs is emscripten's; npm, for the test's driver, comes with it or from apt.)
-FEAST_WEB_PACKAGES="emscripten chromium"
+FEAST_WEB_PACKAGES="emscripten chromium zopfli"
 
 feast_install_deps() {
   local missing=()

@@ -16,6 +16,7 @@ const zlib = require('zlib');
 
 const pageDir = __dirname;
 const packager = process.env.FEAST_FILE_PACKAGER || '/usr/share/emscripten/tools/file_packager.py';
+const zopfli = process.env.FEAST_ZOPFLI || '/usr/bin/zopfli';
 
 // The files of a build, in the order the service worker fetches them. The
 // page (index.html) is stamped with the build's name, so it is hashed last.
@@ -135,10 +136,14 @@ function main() {
   writeIfChanged(path.join(o.site, 'build.json'),
                  Buffer.from(JSON.stringify({ build, files: ['index.html', 'sw.js', ...gameFiles, ...pageFiles] }, null, 1) + '\n'));
 
+  if (!fs.existsSync(zopfli)) fail(`${zopfli} is missing: the site's gzip copies are made by zopfli (apt-get install zopfli)`);
   for (const f of ['index.html', 'sw.js', ...gameFiles, ...pageFiles]) {
     if (!compressible.has(path.extname(f))) continue;
     const bytes = fs.readFileSync(path.join(o.site, f));
-    writeIfChanged(path.join(o.site, f + '.gz'), zlib.gzipSync(bytes, { level: 9 }));
+    // Zopfli's gzip is plain gzip, a twentieth smaller than zlib's best: it
+    // takes seconds, once a build, and every phone that asks for gzip gains.
+    writeIfChanged(path.join(o.site, f + '.gz'),
+                   execFileSync(zopfli, ['--gzip', '-c', path.join(o.site, f)], { maxBuffer: 1 << 30 }));
     writeIfChanged(path.join(o.site, f + '.br'), zlib.brotliCompressSync(bytes, {
       params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
     }));
