@@ -30,20 +30,6 @@ namespace {
 
 using engine::Log;
 
-// The leak checker of the sanitizer builds would see what is left to the
-// process as lost: there everything is taken down as everywhere else.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeaveToProcess = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLeaveToProcess = false;
-#else
-constexpr bool kLeaveToProcess = true;
-#endif
-#else
-constexpr bool kLeaveToProcess = true;
-#endif
-
 struct DesktopOptions {
   std::string screenshot;
   std::string framesDir;
@@ -315,7 +301,7 @@ int RunGame(std::vector<std::string> args) {
     return true;
   });
   std::cout << game->Report() << std::endl;
-  if (desktop.capturing() && kLeaveToProcess) {
+  if (desktop.capturing() && app::kLeaveToProcess) {
     // A picture run ends with its process: the world, the GL's objects and
     // the hidden window are left for the system to take back at once (the
     // GL took a tenth of the run freeing what it compiled).

@@ -18,6 +18,22 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& options, std
 std::string SimUsage(const std::string& program);
 std::string SimOptionsHelp(bool window);
 
+// Whether a run that ends with its process may leave what it made (its
+// world, and the window's GL objects) for the process to take back, which
+// is quicker than taking it all apart. Not in the sanitizer builds, whose
+// leak checker would see what is left as lost.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLeaveToProcess = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kLeaveToProcess = false;
+#else
+inline constexpr bool kLeaveToProcess = true;
+#endif
+#else
+inline constexpr bool kLeaveToProcess = true;
+#endif
+
 // The simulator's main: returns the process exit code. When the process
 // ends right after, the run's world is left for it to take back.
 int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
