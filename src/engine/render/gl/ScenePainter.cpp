@@ -74,32 +74,34 @@ std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
   p->_particles = ParticlePainter::Create(error);
   if (!p->_particles) return nullptr;
 
-  auto depthTarget = [&](unsigned& texture, unsigned& fbo) {
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, p->_shadowSize, p->_shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
-  };
-  if (!depthTarget(p->_shadowDepth, p->_shadowFbo) || !depthTarget(p->_stillDepth, p->_stillFbo)) {
+  // The still casters' map is made when something first stands still: a
+  // level's first frames have none, and its 4 MB would only be cleared.
+  if (!MakeDepthTarget(p->_shadowSize, p->_shadowDepth, p->_shadowFbo)) {
     error = "the shadow map framebuffer is not complete on this GL";
     return nullptr;
   }
   return p;
+}
+
+bool ScenePainter::MakeDepthTarget(int size, unsigned& texture, unsigned& fbo) {
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
 }
 
 ScenePainter::~ScenePainter() {
@@ -395,8 +397,17 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
         _stillKeys.push_back(c.key);
         still.push_back(c.item);
       }
-    glBindFramebuffer(GL_FRAMEBUFFER, _stillFbo);
-    DrawCasters(lightViewProjection, still);
+    // Made like the shadow map, so it completes where that one did; if it
+    // ever did not, every caster would simply be drawn each frame.
+    if (!still.empty() && !_stillFbo && !MakeDepthTarget(_shadowSize, _stillDepth, _stillFbo)) {
+      Log::Error("the still shadows' framebuffer is not complete on this GL: every shadow is drawn each frame");
+      _stillSetFailed = true;
+    }
+    if (_stillSetFailed) _stillKeys.clear();
+    if (!_stillKeys.empty()) {
+      glBindFramebuffer(GL_FRAMEBUFFER, _stillFbo);
+      DrawCasters(lightViewProjection, still);
+    }
     _stillLight = light;
   }
   std::vector<const Item*> moving;
@@ -404,10 +415,18 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
     if (!std::binary_search(_stillKeys.begin(), _stillKeys.end(), c.key)) moving.push_back(c.item);
   // Nothing but the still set: the map already holds it unless it was redrawn.
   if (!moving.empty() || rebake || !_shadowMapIsStill) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _stillFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadowFbo);
-    glBlitFramebuffer(0, 0, _shadowSize, _shadowSize, 0, 0, _shadowSize, _shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    // With no still set the map starts empty: a clear, where a copy would
+    // cost the GL the compiling of its depth blit at the first frame.
+    if (_stillKeys.empty()) {
+      glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, _stillFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadowFbo);
+      glBlitFramebuffer(0, 0, _shadowSize, _shadowSize, 0, 0, _shadowSize, _shadowSize, GL_DEPTH_BUFFER_BIT,
+                        GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    }
     _shadow->Use();
     _shadow->Set("uLightViewProjection", lightViewProjection);
     for (const Item* item : moving) {

@@ -84,6 +84,8 @@ class ScenePainter {
   ScenePainter() = default;
   static GpuMesh Upload(const ShapeMeshData& data);
   static void Free(GpuMesh& mesh);
+  // A square depth texture a shadow is drawn into, and its framebuffer.
+  static bool MakeDepthTarget(int size, unsigned& texture, unsigned& fbo);
   const std::vector<FragmentPiece>& FragmentMeshes(const FractureMesh& fragment);
   struct MeshKey {
     std::string shape;
@@ -126,7 +128,8 @@ class ScenePainter {
     const Item* item = nullptr;
     bool operator<(const CasterAge& o) const { return key < o.key; }
   };
-  unsigned _stillFbo = 0, _stillDepth = 0;
+  unsigned _stillFbo = 0, _stillDepth = 0;  // made when something first stands still
+  bool _stillSetFailed = false;              // the GL could not make them
   std::vector<CasterAge> _casters, _lastCasters;  // sorted by key
   std::vector<uint64_t> _stillKeys;               // the casters in _stillDepth, sorted
   uint64_t _stillLight = 0;                       // the light's square they were drawn for
