@@ -22,35 +22,43 @@ constexpr unsigned kMaxStrips = 8;
 
 struct Strip {
   int firstRow = 0, rows = 0;
-  std::vector<uint8_t> deflated;
+  std::unique_ptr<Bytef[]> deflated;  // not cleared: a bound's worth, mostly left untouched
+  uLong deflatedBytes = 0;
   uLong adler = 0;
   uLong rawBytes = 0;
   bool ok = false;
 };
 
-// Rows prefixed by their filter byte, 0: no filter (the game's flat colours
+// Each row is led by its filter byte, 0: no filter (the game's flat colours
 // pack smaller unfiltered, and choosing a filter for each row cost a third
-// of the writing time).
+// of the writing time). The rows are handed to deflate where they lie.
 void DeflateStrip(Strip& strip, const uint8_t* pixels, size_t rowBytes, bool last) {
-  std::vector<uint8_t> raw(size_t(strip.rows) * (rowBytes + 1));
-  for (int r = 0; r < strip.rows; ++r) {
-    uint8_t* out = &raw[size_t(r) * (rowBytes + 1)];
-    out[0] = 0;
-    std::copy_n(pixels + size_t(strip.firstRow + r) * rowBytes, rowBytes, out + 1);
-  }
-  strip.rawBytes = uLong(raw.size());
-  strip.adler = adler32(adler32(0, nullptr, 0), raw.data(), uInt(raw.size()));
+  static const uint8_t kNoFilter = 0;
   z_stream z{};
   if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  // A sync flush adds at most a few bytes over the bound.
-  strip.deflated.resize(deflateBound(&z, uLong(raw.size())) + 16);
-  z.next_in = raw.data();
-  z.avail_in = uInt(raw.size());
-  z.next_out = strip.deflated.data();
-  z.avail_out = uInt(strip.deflated.size());
-  int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  strip.ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0 && z.avail_out > 0;
-  strip.deflated.resize(z.total_out);
+  strip.rawBytes = uLong(strip.rows) * uLong(rowBytes + 1);
+  // A sync flush adds a few bytes over the bound.
+  const uLong room = deflateBound(&z, strip.rawBytes) + 16;
+  strip.deflated.reset(new Bytef[room]);
+  z.next_out = strip.deflated.get();
+  z.avail_out = uInt(room);
+  uLong adler = adler32(0, nullptr, 0);
+  bool ok = true;
+  for (int r = 0; r < strip.rows && ok; ++r) {
+    const uint8_t* row = pixels + size_t(strip.firstRow + r) * rowBytes;
+    adler = adler32(adler32(adler, &kNoFilter, 1), row, uInt(rowBytes));
+    z.next_in = const_cast<Bytef*>(&kNoFilter);  // zlib does not write its input
+    z.avail_in = 1;
+    ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
+    z.next_in = const_cast<Bytef*>(row);
+    z.avail_in = uInt(rowBytes);
+    const bool end = r + 1 == strip.rows;
+    const int result = deflate(&z, !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
+    ok = ok && z.avail_in == 0 && (end && last ? result == Z_STREAM_END : result == Z_OK);
+  }
+  strip.ok = ok && z.avail_out > 0;
+  strip.adler = adler;
+  strip.deflatedBytes = z.total_out;
   deflateEnd(&z);
 }
 
@@ -103,7 +111,7 @@ bool WritePng(const std::string& path, int width, int height, int channels, cons
       error = "PNG '" + path + "': its pixels could not be compressed";
       return false;
     }
-    data.insert(data.end(), s.deflated.begin(), s.deflated.end());
+    data.insert(data.end(), s.deflated.get(), s.deflated.get() + s.deflatedBytes);
     adler = adler32_combine(adler, s.adler, z_off_t(s.rawBytes));
   }
   PutBig32(data, uint32_t(adler));

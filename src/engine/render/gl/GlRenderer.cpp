@@ -258,13 +258,13 @@ std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) const {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(_windowX, _windowY, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  // GL's first row is the bottom one.
-  size_t row = size_t(_width) * 4;
-  std::vector<uint8_t> flipped(rgba.size());
-  for (int r = 0; r < _height; ++r)
-    std::memcpy(&flipped[size_t(r) * row], &rgba[size_t(_height - 1 - r) * row], row);
-  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;  // a picture of the screen is opaque
-  return flipped;
+  // GL's first row is the bottom one (turned over in place: a screenshot's
+  // memory is at its peak here).
+  const size_t row = size_t(_width) * 4;
+  for (int top = 0, bottom = _height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(&rgba[size_t(top) * row], &rgba[size_t(top) * row] + row, &rgba[size_t(bottom) * row]);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a picture of the screen is opaque
+  return rgba;
 }
 
 }  // namespace engine
