@@ -42,6 +42,7 @@ Component* GameObject::AddComponentOwned(std::unique_ptr<Component> component, c
   if (info) raw->_info = info;
   if (!raw->_info) FailMissingReference("component class description");
   _components.push_back(std::move(component));
+  ComponentsChanged();
   Attach(raw);
   // A component added to a live object wakes at once, as on a fresh object.
   if (_world && !raw->_awoken && activeInHierarchy()) {

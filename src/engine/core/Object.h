@@ -134,9 +134,23 @@ class GameObject : public Object {
   void CollectInTree(std::vector<T*>& out, bool includeInactive) const;
   // Any object's own active flag or parent changed: every cached answer of
   // activeInHierarchy is out of date.
-  static void HierarchyChanged() { ++s_hierarchyVersion; }
+  static void HierarchyChanged() {
+    ++s_hierarchyVersion;
+    ++s_layoutVersion;
+  }
+  // Any object gained or lost a component.
+  static void ComponentsChanged() { ++s_layoutVersion; }
   bool WorkOutActiveInHierarchy() const;
   static inline uint64_t s_hierarchyVersion = 1;
+
+ public:
+  // Changes whenever an object anywhere is given another parent, switched on
+  // or off, or gains or loses a component: an answer worked out from the
+  // parents and their components (a collider's body) holds while it stays.
+  static uint64_t LayoutVersion() { return s_layoutVersion; }
+
+ private:
+  static inline uint64_t s_layoutVersion = 1;
   bool _activeSelf = true;
   mutable bool _activeInHierarchy = false;
   mutable uint64_t _activeVersion = 0;  // the hierarchy version _activeInHierarchy was worked out at

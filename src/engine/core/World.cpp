@@ -474,6 +474,7 @@ void World::DestroyComponentNow(Component& c) {
   Unlist(&c);
   auto& list = c.gameObject()._components;
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
+  GameObject::ComponentsChanged();
 }
 
 void World::DestroyNow(GameObject& root) {

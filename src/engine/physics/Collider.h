@@ -40,6 +40,9 @@ class Collider : public Component {
  private:
   friend class Physics;
   int _shapeIndex = -1;  // its record in the last step's shapes
+  // The body found by the last walk up the parents, and the layout it was found in.
+  mutable Rigidbody* _body = nullptr;
+  mutable uint64_t _bodyLayout = 0;
 };
 
 class SphereCollider : public Collider {

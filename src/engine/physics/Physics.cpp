@@ -45,9 +45,13 @@ const float kMatchSquare = LeastSquareFor(kMatchDistance);
 // ---- shapes of the colliders ----
 
 Rigidbody* Collider::attachedRigidbody() const {
-  for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* b = t->gameObject().GetComponent<Rigidbody>()) return b;
-  return nullptr;
+  // Asked of every collider every step; the answer changes only with the
+  // parents or their components.
+  if (_bodyLayout == GameObject::LayoutVersion()) return _body;
+  _body = nullptr;
+  for (const Transform* t = &transform(); t && !_body; t = t->parent()) _body = t->gameObject().GetComponent<Rigidbody>();
+  _bodyLayout = GameObject::LayoutVersion();
+  return _body;
 }
 void Collider::OnEnable() { world().Service<Physics>().Register(this); }
 void Collider::OnDisable() { world().Service<Physics>().Unregister(this); }
