@@ -186,8 +186,7 @@ struct Physics::BodyState {
   float invMass = 0;
   glm::mat3 invInertia{0.0f};
   float mass = 0;
-  glm::mat3 inertiaAxes{1.0f};
-  Vec3 invInertiaLocal{0};
+  const Collider* own = nullptr;  // the collider its mass is spread over, if any
   bool dynamic = false;   // pushed by contacts (awake and not kinematic)
   bool canMove = false;   // not kinematic: may wake
   bool supported = false; // touched something solid this step
@@ -420,11 +419,7 @@ void Physics::GatherBodies(float dt) {
         rb->angularVelocity *= 1.0f / (1.0f + rb->angularDrag * dt);
       }
       s.mass = rb->mass;
-      Shape shape = own ? own->WorldShape() : Shape{};
-      if (!own) shape.radius = 0.05f;
-      Vec3 inertia = glm::max(InertiaOf(shape, rb->mass), Vec3(1e-9f));
-      s.invInertiaLocal = 1.0f / inertia;
-      s.inertiaAxes = shape.axes;
+      s.own = own;  // its inertia is worked out when it is pushed (MakeDynamic)
     }
     rb->_stateIndex = int(_states.size());
     _states.push_back(s);
@@ -436,7 +431,13 @@ void Physics::MakeDynamic(BodyState& s) {
   if (s.rb->resting) s.rb->WakeUp();
   s.dynamic = true;
   s.invMass = 1.0f / s.rb->mass;
-  s.invInertia = s.inertiaAxes * Diagonal(s.invInertiaLocal) * glm::transpose(s.inertiaAxes);
+  // Nothing has moved since the bodies were gathered: the shape is the one
+  // of the step's start.
+  Shape shape = s.own ? s.own->WorldShape() : Shape{};
+  if (!s.own) shape.radius = 0.05f;
+  const Vec3 inertia = glm::max(InertiaOf(shape, s.rb->mass), Vec3(1e-9f));
+  const Vec3 invInertiaLocal = 1.0f / inertia;
+  s.invInertia = shape.axes * Diagonal(invInertiaLocal) * glm::transpose(shape.axes);
   s.v = s.rb->velocity;
   s.w = s.rb->angularVelocity;
 }
