@@ -118,31 +118,28 @@ bool SceneThing(const engine::CameraProjector& cam, const engine::GameObject& go
 // (Outside the file's own namespace: a table's foods keep one.)
 class FoodPicks {
  public:
-  FoodPicks(World& world, const engine::Camera& camera, const engine::CameraProjector& cam) : _cam(cam) {
-    const Vec3 right = camera.transform().right(), up = camera.transform().up();
+  FoodPicks(World& world, const engine::Camera& camera, const engine::CameraProjector& cam)
+      : _cam(cam), _right(camera.transform().right()), _up(camera.transform().up()) {
     for (engine::Collider* c : world.Service<engine::Physics>().colliders()) {
       if (c->IsDestroying() || c->isTrigger || !c->isActiveAndEnabled()) continue;
       if (!(kFoodLayer & (1u << unsigned(c->gameObject().layer)))) continue;
       Entry e;
+      e.collider = c;
       e.owner = &c->gameObject();  // what a pick that stops on a collider takes: the object carrying it
       e.shape = c->WorldShape();
       e.ball = BallAround(e.shape);
-      Vec3 mid = cam.ToScreen(e.shape.center);
-      e.inFront = mid.z > 0;
-      e.screen = Vec2(mid);
-      // A generous bound of its footprint: its bounding ball, seen from here.
-      float r = c->BoundingRadius();
-      for (const Vec3& out : {right, up}) {
-        Vec3 edge = cam.ToScreen(e.shape.center + out * r);
-        if (edge.z > 0) e.reach = std::max(e.reach, 1.5f * glm::length(Vec2(edge) - e.screen));
-      }
       _entries.push_back(e);
     }
   }
-  // Whether some other collider on the layer might cover this point.
-  bool Covered(const Vec2& at, const engine::GameObject& food) const {
-    for (const Entry& e : _entries)
-      if (e.owner != &food && (!e.inFront || glm::length(at - e.screen) <= e.reach)) return true;
+  // Whether some other collider on the layer might cover this point. The
+  // first one that might is enough, so where the others lie on screen is
+  // worked out only as far as the question goes.
+  bool Covered(const Vec2& at, const engine::GameObject& food) {
+    for (Entry& e : _entries) {
+      if (e.owner == &food) continue;
+      if (!e.onScreenKnown) Project(e);
+      if (!e.inFront || glm::length(at - e.screen) <= e.reach) return true;
+    }
     return false;
   }
   // The object a pick at this point takes first (nullptr: nothing).
@@ -163,13 +160,28 @@ class FoodPicks {
 
  private:
   struct Entry {
+    const engine::Collider* collider = nullptr;
     const engine::GameObject* owner = nullptr;
     engine::Shape shape;
     float ball = 0;  // the radius of a ball about the shape's centre that holds it all
+    bool onScreenKnown = false;  // the three below are worked out
     Vec2 screen{0};
     float reach = 0;
     bool inFront = false;
   };
+  // Where the shape's middle is on screen, and a generous bound of its
+  // footprint there: its bounding ball, seen from here.
+  void Project(Entry& e) const {
+    Vec3 mid = _cam.ToScreen(e.shape.center);
+    e.inFront = mid.z > 0;
+    e.screen = Vec2(mid);
+    float r = e.collider->BoundingRadius();
+    for (const Vec3& out : {_right, _up}) {
+      Vec3 edge = _cam.ToScreen(e.shape.center + out * r);
+      if (edge.z > 0) e.reach = std::max(e.reach, 1.5f * glm::length(Vec2(edge) - e.screen));
+    }
+    e.onScreenKnown = true;
+  }
   // The largest distance of the shape's points from its centre, and a
   // centimetre more: the ray tests round their sums, and a ray that grazes
   // a shape may be found to touch it.
@@ -188,6 +200,7 @@ class FoodPicks {
     return glm::dot(aside, aside) <= ball * ball;
   }
   const engine::CameraProjector& _cam;
+  const Vec3 _right, _up;  // the camera's, in the world
   std::vector<Entry> _entries;
 };
 
@@ -196,7 +209,7 @@ namespace {
 // A food a finger takes where it shows: its middle, unless another food is in
 // front of it there; then the nearest point of its rectangle where it shows.
 // False when other foods hide it all.
-bool PressWhereItShows(const FoodPicks& picks, const engine::CameraProjector& cam, const engine::GameObject& food,
+bool PressWhereItShows(FoodPicks& picks, const engine::CameraProjector& cam, const engine::GameObject& food,
                        Seen& seen) {
   if (!picks.Covered(seen.at, food)) return true;
   const engine::GameObject* first = picks.FirstAt(seen.at);
