@@ -138,16 +138,17 @@ bool WebGame::Start() {
   // streams would add their locales to the download.
   Log::SetSink(_options.log ? Log::FileSink(stdout, true) : Log::FileSink(stderr, false));
 
-  _canvas = engine::WebCanvas::Open({}, error);
+  // A software GL (a browser without a graphics card, such as headless
+  // Chromium) draws every pixel on the processor: there the picture is drawn
+  // at the game's own size without smoothed edges, and the page scales it.
+  engine::WebCanvasSettings settings;
+  settings.softwareBufferPixels = int(engine::kScreenWidth * engine::kScreenHeight);
+  _canvas = engine::WebCanvas::Open(settings, error);
   if (!_canvas) {
     ShowError(error);
     return false;
   }
-  // A software GL (a browser without a graphics card, such as headless
-  // Chromium) draws every pixel on the processor: there the picture is drawn
-  // at the game's own size without smoothed edges, and the page scales it.
   bool software = _canvas->softwareGraphics();
-  if (software) _canvas->LimitBufferPixels(int(engine::kScreenWidth * engine::kScreenHeight));
   _renderer = engine::GlRenderer::Create(error, software ? 0 : engine::GlRenderer::kAutoSamples);
   if (!_renderer) {
     ShowError(error);

@@ -21,20 +21,56 @@ void UnlockAudio() {
   });
 }
 
+// The name of the browser's GL, from a context of a canvas of its own: the
+// game's canvas takes its context's settings once, and they depend on it.
+// The graphics card's own name where the browser tells it ("WebKit WebGL"
+// hides it otherwise); empty without WebGL2.
+EM_JS(char*, TrialGraphicsName, (), {
+  var gl = document.createElement('canvas').getContext('webgl2');
+  if (!gl) return 0;
+  var info = gl.getExtension('WEBGL_debug_renderer_info');
+  var text = String(gl.getParameter(info ? info['UNMASKED_RENDERER_WEBGL'] : gl.RENDERER));
+  var lose = gl.getExtension('WEBGL_lose_context');
+  if (lose) lose.loseContext();
+  var size = lengthBytesUTF8(text) + 1;
+  var out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
+
+bool IsSoftware(const std::string& graphics) {
+  for (const char* soft : {"SwiftShader", "llvmpipe", "softpipe", "Software"})
+    if (graphics.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<WebCanvas> WebCanvas::Open(const WebCanvasSettings& settings, std::string& error) {
+  char* name = TrialGraphicsName();
+  std::string graphics = name ? name : "";
+  std::free(name);
+  const bool software = IsSoftware(graphics);
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
   attributes.minorVersion = 0;
   attributes.alpha = false;
-  attributes.depth = false;      // the renderer draws into its own framebuffer,
-  attributes.stencil = false;    // then copies the picture in
+  // With a graphics card the renderer draws into its own multisampled
+  // framebuffer and copies the picture in; a software GL draws without
+  // samples, straight into the canvas, which then needs a depth buffer (a
+  // copy of the whole picture costs a software GL a good part of its frame).
+  attributes.depth = software;
+  attributes.stencil = false;
   attributes.antialias = false;
   attributes.premultipliedAlpha = false;
   attributes.preserveDrawingBuffer = false;
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  // The game draws with WebGL 2's own calls only. Turning on every extension
+  // the browser offers, as emscripten does unless told not to, asks the
+  // browser's GL process for each in turn and waits for every answer (about
+  // 60 ms of the start in headless Chromium).
+  attributes.enableExtensionsByDefault = false;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(settings.selector.c_str(), &attributes);
   if (context <= 0) {
     error = "Feast Live needs WebGL2, and this browser gives it none (hardware acceleration may be turned off)";
@@ -44,6 +80,8 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const WebCanvasSettings& settings, st
   std::unique_ptr<WebCanvas> c(new WebCanvas());
   c->_settings = settings;
   c->_context = int(context);
+  c->_graphicsName = graphics;
+  c->_software = software;
   const char* target = c->_settings.selector.c_str();
   emscripten_set_touchstart_callback(target, c.get(), true, OnTouch);
   emscripten_set_touchmove_callback(target, c.get(), true, OnTouch);
@@ -66,28 +104,6 @@ WebCanvas::~WebCanvas() {
   if (_context > 0) emscripten_webgl_destroy_context(_context);
 }
 
-std::string WebCanvas::graphicsName() const {
-  char* name = reinterpret_cast<char*>(EM_ASM_INT({
-    var gl = GL.currentContext.GLctx;
-    var info = gl.getExtension('WEBGL_debug_renderer_info');
-    var text = String(gl.getParameter(info ? info['UNMASKED_RENDERER_WEBGL'] : gl.RENDERER));
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
-    return out;
-  }));
-  std::string text = name ? name : "";
-  std::free(name);
-  return text;
-}
-
-bool WebCanvas::softwareGraphics() const {
-  std::string name = graphicsName();
-  for (const char* soft : {"SwiftShader", "llvmpipe", "softpipe", "Software"})
-    if (name.find(soft) != std::string::npos) return true;
-  return false;
-}
-
 void WebCanvas::Run(FrameFn frame) {
   _frame = std::move(frame);
   // 0 frames a second: the browser's animation frames.
@@ -97,8 +113,8 @@ void WebCanvas::Run(FrameFn frame) {
 void WebCanvas::FollowElementSize() {
   emscripten_get_element_css_size(_settings.selector.c_str(), &_cssWidth, &_cssHeight);
   double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 4.0);
-  if (_maxBufferPixels > 0 && _cssWidth * _cssHeight * ratio * ratio > _maxBufferPixels)
-    ratio = std::sqrt(_maxBufferPixels / std::max(1.0, _cssWidth * _cssHeight));
+  const double most = _software ? _settings.softwareBufferPixels : 0;
+  if (most > 0 && _cssWidth * _cssHeight * ratio * ratio > most) ratio = std::sqrt(most / std::max(1.0, _cssWidth * _cssHeight));
   int width = std::max(1, int(std::lround(_cssWidth * ratio)));
   int height = std::max(1, int(std::lround(_cssHeight * ratio)));
   if (width != _bufferWidth || height != _bufferHeight) {

@@ -24,6 +24,9 @@ namespace engine {
 struct WebCanvasSettings {
   std::string selector = "#canvas";
   float maxDelta = 0.1f;  // a stall (a busy phone) counts as this much
+  // On a software GL the drawing buffer has at most this many pixels (0: no
+  // limit), and the page scales the picture up to the element's size.
+  int softwareBufferPixels = 0;
 };
 
 class WebCanvas : public GameWindow {
@@ -49,11 +52,8 @@ class WebCanvas : public GameWindow {
   // The graphics card's own name where the browser tells it ("WebKit WebGL"
   // hides it otherwise), and whether it is a software GL, which draws every
   // pixel on the processor.
-  std::string graphicsName() const;
-  bool softwareGraphics() const;
-  // At most this many pixels in the drawing buffer (0: no limit); the page
-  // scales the picture up to the element's size.
-  void LimitBufferPixels(int pixels) { _maxBufferPixels = pixels; }
+  const std::string& graphicsName() const { return _graphicsName; }
+  bool softwareGraphics() const { return _software; }
 
  private:
   WebCanvas() = default;
@@ -72,7 +72,8 @@ class WebCanvas : public GameWindow {
   bool _hidden = false;
   double _cssWidth = 0, _cssHeight = 0;
   int _bufferWidth = 0, _bufferHeight = 0;
-  int _maxBufferPixels = 0;
+  std::string _graphicsName;
+  bool _software = false;
   PointerEdges _edges;                // at CSS pixels of the canvas
   long _primaryTouch = -1;            // the finger that is the pointer; -1: none
   bool _mouseDown = false;
