@@ -103,6 +103,12 @@ void World::RunStarts() {
   // As if every component taken in so far were visited once, in order: one
   // woken by an earlier Start starts in this pass when it comes later in the
   // order; one taken in during the pass waits for the next.
+  // A pass that started nothing leaves only components that cannot start
+  // (switched off, on objects switched off, going): until an object is
+  // switched on or moved, a component enabled or another one woken, the
+  // next pass would start nothing either.
+  if (_startsSettled && _settledHierarchy == GameObject::s_hierarchyVersion) return;
+  _startsSettled = true;  // until something below starts, or wakes or enables one
   const uint64_t limit = _nextOrder;
   _startingWalk = true;
   _startingReached = 0;
@@ -113,12 +119,14 @@ void World::RunStarts() {
     if (!c->IsDestroying() && c->isActiveAndEnabled()) {
       c->_started = true;
       _starting.erase(_starting.begin() + std::ptrdiff_t(_startingCursor));
+      _startsSettled = false;
       c->Start();
     } else {
       ++_startingCursor;
     }
   }
   _startingWalk = false;
+  _settledHierarchy = GameObject::s_hierarchyVersion;
 }
 
 void World::RunPhase(unsigned phase) {
@@ -157,6 +165,7 @@ void World::EndFrame() {
 
 void World::MarkAwoken(Component& c) {
   c._awoken = true;
+  _startsSettled = false;
   auto at = std::upper_bound(_starting.begin(), _starting.end(), c._order,
                              [](uint64_t order, const Component* x) { return order < x->_order; });
   // During a pass, one that comes before the pass's place waits for the next.
@@ -416,6 +425,7 @@ void World::OnActivationChanged(GameObject& go, bool nowActive) {
 }
 
 void World::OnComponentEnabledChanged(Component& c) {
+  _startsSettled = false;
   if (c._enabled && c._awoken && !c._enabledCalled && c.gameObject().activeInHierarchy()) {
     c._enabledCalled = true;
     c.OnEnable();

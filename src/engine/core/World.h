@@ -248,6 +248,8 @@ class World {
   bool _startingWalk = false;         // a pass of RunStarts is under way
   size_t _startingCursor = 0;
   uint64_t _startingReached = 0;
+  bool _startsSettled = false;     // the last pass started nothing, and nothing woke or was enabled since
+  uint64_t _settledHierarchy = 0;  // the objects' hierarchy version when that pass ended
   bool _listsHaveGaps = false;
   int _walking = 0;
   bool _sceneGoingLive = false;
