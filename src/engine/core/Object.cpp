@@ -57,10 +57,10 @@ Component* GameObject::AddComponentOwned(std::unique_ptr<Component> component, c
 }
 
 bool GameObject::WorkOutActiveInHierarchy() const {
-  bool active = true;
-  for (const GameObject* g = this; g && active;
-       g = g->_transform->_parent ? &g->_transform->_parent->gameObject() : nullptr)
-    active = g->_activeSelf;
+  // The parent's answer is kept too: the objects of one branch, asked one
+  // after another, climb it once between them.
+  const Transform* parent = _transform->_parent;
+  const bool active = _activeSelf && (!parent || parent->gameObject().activeInHierarchy());
   _activeInHierarchy = active;
   _activeVersion = s_hierarchyVersion;
   return active;
