@@ -248,8 +248,9 @@ bool SameBits(const Shape& x, const Shape& y) {
 void Physics::PairIndex::Clear(size_t expected) {
   size_t size = 64;
   while (size < expected * 2) size *= 2;
-  if (_slots.size() < size) _slots.resize(size);
-  std::fill(_slots.begin(), _slots.end(), Slot{});
+  // The room this step needs, emptied: a table grown once for a crowd is
+  // not cleared whole at every step after it.
+  _slots.assign(size, Slot{});
   _used = 0;
 }
 
