@@ -308,6 +308,43 @@ TEST_F(LifecycleTest, BeingActiveFollowsEveryChangeAboveAnObject) {
   }
 }
 
+// A component woken but kept from its first frame (switched off, its object
+// or a parent switched off, moved under an object switched off) starts in the
+// first frame after it may, however many frames it waited, and only once.
+TEST_F(LifecycleTest, AWaitingComponentStartsOnceItMay) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& holder, GameObject& parent, Recorder& r)> holdBack, release;
+  };
+  GameObject& off = Get("A/C")->gameObject();  // switched off in the scene
+  const Case cases[] = {
+      {"switched off", [](GameObject&, GameObject&, Recorder& r) { r.SetEnabled(false); },
+       [](GameObject&, GameObject&, Recorder& r) { r.SetEnabled(true); }},
+      {"its object off", [](GameObject& g, GameObject&, Recorder&) { g.SetActive(false); },
+       [](GameObject& g, GameObject&, Recorder&) { g.SetActive(true); }},
+      {"its parent off", [](GameObject&, GameObject& p, Recorder&) { p.SetActive(false); },
+       [](GameObject&, GameObject& p, Recorder&) { p.SetActive(true); }},
+      {"moved under an object off", [&](GameObject& g, GameObject&, Recorder&) { g.transform().SetParent(&off.transform()); },
+       [](GameObject& g, GameObject& p, Recorder&) { g.transform().SetParent(&p.transform()); }},
+  };
+  for (const Case& c : cases) {
+    GameObject& parent = *(*w)->CreateObject("Parent");
+    GameObject& holder = *(*w)->CreateObject("Holder", &parent.transform());
+    auto* r = holder.AddComponent<Recorder>();
+    r->label = "W";
+    r->logUpdates = false;
+    c.holdBack(holder, parent, *r);
+    for (int frame = 0; frame < 3; ++frame) w->Step();
+    g_events.clear();
+    c.release(holder, parent, *r);
+    w->Step();
+    w->Step();
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "W.Start"), 1) << c.what;
+    (*w)->Destroy(&parent);
+    w->Step();
+  }
+}
+
 // The world's lists by class keep the order components were made in when
 // some go from the middle, the front and the end.
 TEST_F(LifecycleTest, FindingComponentsAfterSomeAreDestroyed) {
