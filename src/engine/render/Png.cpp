@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -94,8 +95,13 @@ bool WritePng(const std::string& path, int width, int height, int channels, cons
   }
   {
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < strips; ++i)
-      threads.emplace_back(DeflateStrip, std::ref(parts[i]), pixels, rowBytes, i + 1 == strips);
+    for (unsigned i = 1; i < strips; ++i) {
+      try {
+        threads.emplace_back(DeflateStrip, std::ref(parts[i]), pixels, rowBytes, i + 1 == strips);
+      } catch (const std::system_error&) {  // no thread to be had: this one does the strip
+        DeflateStrip(parts[i], pixels, rowBytes, i + 1 == strips);
+      }
+    }
     DeflateStrip(parts[0], pixels, rowBytes, strips == 1);
     for (auto& t : threads) t.join();
   }
