@@ -7,14 +7,16 @@ the cooking manager that runs the phases. make_scenes.py calls
 level file names its shelf and stirring time.
 
 The kitchen stands to the left of the studio, out of the eating view, and
-is built KITCHEN_SCALE times the size of the studio: the knife aims a fixed
-0.35 ahead of the finger, and in a kitchen this large that is a small step
-on screen, so the blade shows just beyond the fingertip. Its parts are laid
+is built KITCHEN_SCALE times the size of the studio (the knife's point aims
+a fixed 0.35 ahead of the finger, and its blade hangs that step back from
+the point, under the finger; see knife()). Its parts are laid
 out below in kitchen units (the root "Kitchen" scales them); the things
 that leave it (the chosen foods, their pieces, the meatballs) are made at
 the kitchen's size and take the plate's size when the meal is served. The
 camera travels between four poses: the eating view, the shelf, the block
 and the pan."""
+
+import math
 
 # Layers: 8 the foods the streamer and the shelf taps hit (shared with the
 # eating levels), 10 the condiment bottles, 1 the pan, where a bottle is
@@ -32,6 +34,7 @@ LIMITS = K + "/Counter/Limits"
 KITCHEN_SCALE = 6.0
 COUNTER_TOP = 0.72
 BLOCK = (-2.3, COUNTER_TOP + 0.04, 0.85)  # top of the chopping block
+BLOCK_SIZE = (0.46, 0.04, 0.32)
 PAN = (-1.5, COUNTER_TOP + 0.04, 0.85)    # top of the stove, where the pan stands
 PAN_HALF = 0.24                           # the pan's inside, from its middle to a wall
 PLATE = (0.0, 0.75, -0.04)                # on the streamer's table, in front of the streamer
@@ -197,13 +200,30 @@ def knife():
     begins. While the finger is down the blade cuts what it touches.
 
     The blade lies across the view, its broad side to the camera, so it
-    reads as a knife from above; its middle is the knife's own point, the
-    one that follows the finger. The limits keep the whole blade over the
-    block wherever the finger goes (the knife's point stays inside the
-    viewport rectangle they give, at the knife's own height)."""
+    reads as a knife from above. The knife's own point aims a step beyond
+    the finger; the blade hangs that step back from it, so that the blade
+    lies under the finger. The knife's point keeps inside "KnifeArea", a
+    rectangle over the block small enough that the whole blade stays over
+    the block however the knife is turned and rocks; over all of it the
+    knife follows the finger."""
     ms = _ms()
     rig_y = BLOCK[1] + 0.2
     blade_len = 0.15
+    blade_low = 0.03 + 0.025  # the blade's edge, under the pivot
+    blade_thick = 0.003       # half the blade's thickness
+    # How far the blade's edge reaches from the knife's point: across, towards
+    # the player and away from the player. The knife turns up to 20 degrees
+    # either way from facing the player and rocks the blade 25 degrees
+    # about its length, which swings the edge away from the player.
+    turn, swing = math.radians(20), blade_low * math.sin(math.radians(25))
+    step = KNIFE_AIM_STEP / KITCHEN_SCALE
+    reach_x = (step + swing) * math.sin(turn) + blade_len / 2 * math.cos(turn) + blade_thick
+    reach_near = step * math.cos(turn) + blade_len / 2 * math.sin(turn) + blade_thick
+    reach_far = -step * math.cos(turn) + blade_len / 2 * math.sin(turn) + swing + blade_thick
+    margin = 0.004
+    near = BLOCK[2] - BLOCK_SIZE[2] / 2 + reach_near + margin
+    far = BLOCK[2] + BLOCK_SIZE[2] / 2 - reach_far - margin
+    area_half = [round(BLOCK_SIZE[0] / 2 - reach_x - margin, 4), round((far - near) / 2, 4)]
     blade = ms.obj("Soket", [], [
         ms.obj("Blade", [ms.mesh("box", (blade_len, 0.05, 0.006), "steel"),
                          {"type": "BoxCollider", "size": [blade_len, 0.05, 0.006], "isTrigger": True},
@@ -216,20 +236,28 @@ def knife():
         ms.part("Bolster", "box", (0.012, 0.04, 0.014), "pan_metal", (-blade_len / 2 - 0.006, -0.018, 0)),
         ms.part("Handle", "capsule", (0.022, 0.1, 0.022), "wood_dark", (-blade_len / 2 - 0.06, -0.012, 0),
                 rotation=(0, 0, 90)),
-    ], active=False)
+    ], position=(0, 0, round(KNIFE_AIM_STEP / KITCHEN_SCALE, 4)), active=False)
     movement = {"type": "KnifeNewMovement", "cam": "Main Camera", "limitX": KNIFE_LIMIT_X, "newX": KNIFE_LIMIT_X,
                 "limitY": KNIFE_LIMIT_Y, "deadZone": 0, "lockY": True, "y_CutPosition": -0.17,
-                "soket": K + "/KnifeRig/Knife/Soket"}
+                "soket": K + "/KnifeRig/Knife/Soket", "cutArea": K + "/KnifeRig/KnifeArea", "cutHalf": area_half}
     return ms.obj("KnifeRig", [{"type": "KnifeController"}], [
         ms.obj("WorkPose", position=(0, -0.1, 0)),
         ms.obj("Knife", [movement], [blade], position=(0.34, -0.1, 0.05), rotation=(0, 180, 0)),
+        ms.obj("KnifeArea", position=(0, -0.1, round((near + far) / 2 - BLOCK[2], 4))),
     ], position=(BLOCK[0], rig_y, BLOCK[2]))
 
 
+# How far beyond the finger the knife's own point aims (world units, along
+# the world's forward axis). The blade hangs this far back from that point,
+# towards the player (the knife stands turned round, so its local forward
+# is the world's back), so that the blade lies where the finger is and cuts
+# what the finger passes over.
+KNIFE_AIM_STEP = 0.35
+
 # The viewport ranges of the knife's point (x from the left, y from the
-# bottom) in the cutting view: with them the whole blade stays over the block.
-KNIFE_LIMIT_X = [0.3, 0.7]
-KNIFE_LIMIT_Y = [0.4, 0.57]
+# bottom): the whole view, since "KnifeArea" keeps the blade over the block.
+KNIFE_LIMIT_X = [0, 1]
+KNIFE_LIMIT_Y = [0, 1]
 
 
 def knife_stand():
@@ -344,8 +372,8 @@ def kitchen(level, shelf_objects):
                            "max": world([0.9, 0.36 + 0.02, 0.32])}]),
         ms.part("Top", "box", (1.92, 0.02, 0.77), "counter_top", (0, COUNTER_TOP / 2, 0)),
     ], position=(-1.95, COUNTER_TOP / 2, 0.9))
-    block = ms.obj("ChoppingBlock", [ms.mesh("box", (0.46, 0.04, 0.32), "wood"),
-                                     {"type": "BoxCollider", "size": [0.46, 0.04, 0.32]},
+    block = ms.obj("ChoppingBlock", [ms.mesh("box", BLOCK_SIZE, "wood"),
+                                     {"type": "BoxCollider", "size": list(BLOCK_SIZE)},
                                      {"type": "ChoppingBlock"}],
                    position=(BLOCK[0], BLOCK[1] - 0.02, BLOCK[2]))
     clock = ms.obj("Clock", [ms.mesh("cylinder", (0.2, 0.02, 0.2), "plate")], [
@@ -474,7 +502,9 @@ def cooking_manager(level):
           "_checkContainer": UI + "/Checks", "checks": [UI + "/Checks/Check%d" % (i + 1) for i in range(3)],
           "interactLayer": COOKING_TAPS, "glowMaterial": "highlight", "_knifeTrigger": K + "/KnifeStand",
           "_kController": K + "/KnifeRig", "holdToCut": UI + "/HoldToCut", "_cutCount": UI + "/HoldToCut/Count", "_stirCook": UI + "/StirPrompt", "_cookBtn": UI + "/CookButton",
-          "_mixerImg": UI + "/StirPrompt/Mixer", "_cookingPotTransform": K + "/PotPoint", "_cookingPan": K + "/Pan",
+          "_mixerImg": UI + "/StirPrompt/Mixer", "_cookingPotTransform": K + "/PotPoint",
+          # A piece knocked off the block drops in with its middle inside the walls.
+          "panReach": [round(PAN_HALF - 0.01 - 0.02, 4)] * 2, "_cookingPan": K + "/Pan",
           "_fireEffect": K + "/Stove/Fire", "cloud": K + "/Pan/Steam",
           "meatball": "templates/cooking/Meatball.json", "badMeatball": "templates/cooking/BadMeatball.json",
           "panTarget": K + "/PanTarget", "bar": audience.TOP_PANEL + "/MoodBar", "pick3": UI + "/Checks/Pick3",

@@ -1,5 +1,6 @@
 #include "game/cooking/CookingManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -75,6 +76,7 @@ void CookingManager::Describe(engine::ClassInfo<CookingManager>& c) {
       .Field("_cookBtn", &CookingManager::_cookBtn)
       .Field("_mixerImg", &CookingManager::_mixerImg)
       .Field("_cookingPotTransform", &CookingManager::_cookingPotTransform)
+      .Field("panReach", &CookingManager::panReach)
       .Field("_cookingPan", &CookingManager::_cookingPan)
       .Field("_fireEffect", &CookingManager::_fireEffect)
       .Field("cloud", &CookingManager::cloud)
@@ -173,8 +175,16 @@ void CookingManager::Refresh() {
       if (GameManager::Instance && GameManager::Instance->SFXController()) GameManager::Instance->SFXController()->Play(19);
       if (audio) audio->SetLoop(true);
       if (_foodContainer && _cookingPotTransform) {
-        _foodContainer->SetPosition(_cookingPotTransform->position());
+        const Vec3 pot = _cookingPotTransform->position();
+        _foodContainer->SetPosition(pot);
+        const Vec3 scale = glm::abs(_cookingPotTransform->lossyScale());
         for (Transform* child : _foodContainer->children()) {
+          if (panReach.x > 0 && panReach.y > 0) {
+            Vec3 p = child->position();
+            p.x = std::clamp(p.x, pot.x - panReach.x * scale.x, pot.x + panReach.x * scale.x);
+            p.z = std::clamp(p.z, pot.z - panReach.y * scale.z, pot.z + panReach.y * scale.z);
+            child->SetPosition(p);
+          }
           if (auto* body = child->gameObject().GetComponent<engine::Rigidbody>()) {
             body->isKinematic = false;
             body->collisionDetectionMode = engine::CollisionDetection::ContinuousDynamic;

@@ -82,6 +82,11 @@ class CookingManager : public engine::Component {
   engine::Ref<engine::GameObject> _cookBtn;
   engine::Ref<engine::GameObject> _mixerImg;
   engine::Ref<engine::Transform> _cookingPotTransform;
+  // How far from the middle of the pan (across, deep; in the units of
+  // `_cookingPotTransform`) a piece drops in: a piece that was knocked off
+  // the block, over the counter, still drops into the pan, at its edge.
+  // Zero: each piece drops where it lay.
+  engine::Vec2 panReach{0, 0};
   engine::Ref<engine::Animator> _cookingPan;
   engine::Ref<engine::GameObject> _fireEffect;
   engine::Ref<engine::ParticleEffect> cloud;

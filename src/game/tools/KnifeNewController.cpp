@@ -53,8 +53,13 @@ void KnifeNewController::Movement() {
     offset = t.position() - GetWorldPosition(finger.position);
   }
   if (!finger.held) return;
-  fingerDown = Vec3(finger.position, 0);
-  Vec3 aim = GetWorldPosition(AimPoint(finger.position)) + Vec3(0, 0, 1) * (isSpoon ? 0.05f : 0.35f);
+  Follow(finger.position);
+}
+
+void KnifeNewController::Follow(const Vec2& finger) {
+  engine::Transform& t = transform();
+  fingerDown = Vec3(finger, 0);
+  Vec3 aim = GetWorldPosition(AimPoint(finger)) + Vec3(0, 0, 1) * (isSpoon ? 0.05f : 0.35f);
   Vec3 v = cam->WorldToViewportPoint(aim);
   float vy = engine::Camera::ViewportYFromBottom(v.y);
   v.x = v.x < limitX.x ? limitX.x : v.x > limitX.y ? limitX.y : v.x;
@@ -79,7 +84,7 @@ void KnifeNewController::Movement() {
   t.SetPosition(current + (target - current) * factor);
   fingerUp = fingerDown;
   zCoord = cam->WorldToScreenPoint(t.position()).z;
-  offset = t.position() - GetWorldPosition(finger.position);
+  offset = t.position() - GetWorldPosition(finger);
 }
 
 }  // namespace game

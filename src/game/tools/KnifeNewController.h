@@ -63,6 +63,9 @@ class KnifeNewController : public engine::Component {
  protected:
   // The knife and the spoon record no pose at creation.
   virtual void OnCreated();
+  // One step towards the finger at a screen point (the drag step's second
+  // half, once the finger is known to be down).
+  void Follow(const engine::Vec2& finger);
 };
 
 }  // namespace game

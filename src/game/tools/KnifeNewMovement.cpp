@@ -16,6 +16,8 @@ void KnifeNewMovement::Describe(engine::ClassInfo<KnifeNewMovement>& c) {
       .Field("x_CutRotate", &KnifeNewMovement::x_CutRotate)
       .Field("newX", &KnifeNewMovement::newX)
       .Field("soket", &KnifeNewMovement::soket)
+      .Field("cutArea", &KnifeNewMovement::cutArea)
+      .Field("cutHalf", &KnifeNewMovement::cutHalf)
       .Call("StartCutting", &KnifeNewMovement::StartCutting)
       .Call("StopCutting", &KnifeNewMovement::StopCutting)
       .Call("RotatePosition", &KnifeNewMovement::RotatePosition);
@@ -35,15 +37,22 @@ void KnifeNewMovement::Update() {
       _chopUntil = -1;
     }
     if (world().pointer().up) {
-      // A quick tap is a chop: the blade still comes down and cuts.
-      if (world().time() - _strokeFrom < kShortestChop) _chopUntil = _strokeFrom + kShortestChop;
-      else StopCutting();
+      // A quick tap is a chop: the blade still comes down and cuts, where
+      // the finger tapped.
+      if (world().time() - _strokeFrom < kShortestChop) {
+        _chopUntil = _strokeFrom + kShortestChop;
+        _chopAt = world().pointer().position;
+      } else {
+        StopCutting();
+      }
       move = false;
     }
   }
   if (_chopUntil >= 0 && world().time() >= _chopUntil) {
     _chopUntil = -1;
     StopCutting();
+  } else if (_chopUntil >= 0 && ready && cam) {
+    Follow(_chopAt);
   }
   if (isFresh) RotatePosition();
 }
@@ -82,6 +91,16 @@ void KnifeNewMovement::StopCutting() {
   world().Service<engine::TweenService>()
       .To<float>([t] { return t->localPosition.y; }, [t](float y) { t->localPosition.y = y; }, -0.1f, 0.2f)
       .SetTarget(&gameObject(), gameObject().LifeToken());
+}
+
+engine::Vec3 KnifeNewMovement::Confine(const engine::Vec3& target) const {
+  if (!cutArea || cutHalf.x <= 0 || cutHalf.y <= 0) return target;
+  const engine::Vec3 middle = cutArea->position();
+  const engine::Vec3 scale = glm::abs(cutArea->lossyScale());
+  engine::Vec3 out = target;
+  out.x = std::clamp(target.x, middle.x - cutHalf.x * scale.x, middle.x + cutHalf.x * scale.x);
+  out.z = std::clamp(target.z, middle.z - cutHalf.y * scale.z, middle.z + cutHalf.y * scale.z);
+  return out;
 }
 
 void KnifeNewMovement::RotatePosition() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "Campaign.h"
 #include "TestWorld.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/HeadlessAudioDevice.h"
@@ -16,6 +17,7 @@
 #include "game/audience/CommentMovement.h"
 #include "game/audience/CommentsController.h"
 #include "game/cooking/CookingManager.h"
+#include "game/core/TargetFood.h"
 #include "game/eater/PlayerControllerV2.h"
 #include "game/tools/Condiments.h"
 #include "game/tools/Cuttable.h"
@@ -114,12 +116,15 @@ class Kitchen : public ::testing::Test {
   // The pan's half width and the height of its walls, in the world.
   float PanHalf() { return 0.25f * cm->_cookingPan->transform().lossyScale().x; }
   float PanWalls() { return 0.2f * cm->_cookingPan->transform().lossyScale().y; }
-  // Holds the stirring control and drags round it for `seconds`.
+  // Holds the stirring control and drags round it for `seconds`, in circles
+  // that widen and narrow as a cook's do: the spoon sweeps rings round its
+  // place over the pan, and one size of ring leaves the pieces inside it
+  // alone.
   void Stir(double seconds) {
     Vec2 centre = ScreenOf(*cm->_mixerImg);
     Pointer(true, true, false, centre);
     for (double t = 0; t < seconds; t += kDt)
-      Pointer(false, true, false, centre + 30.0f * Vec2(std::cos(t * 6), std::sin(t * 6)));
+      Pointer(false, true, false, centre + float(30 + 20 * std::sin(t * 3)) * Vec2(std::cos(t * 6), std::sin(t * 6)));
     Pointer(false, false, true, centre);
   }
   int ActiveCards() {
@@ -518,11 +523,12 @@ TEST_F(Kitchen, TheBladeStaysOverTheBlockWhateverTheFingerDoes) {
   std::printf("least room %.3f\n", worst);
 }
 
-// A finger pressed on a food where it shows brings the knife onto it, just
-// beyond the fingertip, and a drag across it cuts it.
+// A finger pressed on a food where it shows brings the knife's blade onto
+// it, under the finger, and a drag across it cuts it.
 TEST_F(Kitchen, AFingerOnAFoodBringsTheKnifeOntoItAndCuts) {
   ToCutting({"Tomato", "Carrot", "Cheese"});
   auto* knife = game::KnifeNewMovement::Instance.Get();
+  const Collider* blade = knife->transform().Find("Soket/Blade")->gameObject().GetComponent<Collider>();
   for (const char* name : {"Tomato", "Carrot", "Cheese"}) {
     SCOPED_TRACE(name);
     GameObject* food = nullptr;  // the food, or a piece of it if an earlier stroke caught it too
@@ -532,12 +538,104 @@ TEST_F(Kitchen, AFingerOnAFoodBringsTheKnifeOntoItAndCuts) {
     const int before = cm->cutCounter;
     Vec2 at = ScreenOf(food->GetComponent<Collider>()->WorldCenter());
     for (int f = 0; f < 20; ++f) Pointer(f == 0, true, false, at + Vec2(-40 + 4.0f * float(f), 0));
-    Vec2 knifeOnScreen = ScreenOf(knife->transform().position());
-    EXPECT_LT(glm::length(knifeOnScreen - (at + Vec2(40, 0))), 110) << "the knife shows just beyond the fingertip";
-    EXPECT_LT(knifeOnScreen.y, at.y) << "beyond the fingertip, not under it";
+    // Under the finger: the blade's length on screen spans the finger, at
+    // its height (a food at the block's end takes the blade's end).
+    const Vec2 finger = at + Vec2(36, 0);
+    const Shape edge = blade->WorldShape();
+    const Vec2 heel = ScreenOf(edge.center - edge.axes[0] * edge.half[0]);
+    const Vec2 tip = ScreenOf(edge.center + edge.axes[0] * edge.half[0]);
+    EXPECT_LE(std::min(heel.x, tip.x), finger.x) << "the blade shows right of the finger";
+    EXPECT_GE(std::max(heel.x, tip.x), finger.x) << "the blade shows left of the finger";
+    EXPECT_LT(std::fabs(ScreenOf(edge.center).y - finger.y), 40) << "the blade shows above or below the finger";
     Pointer(false, false, true, at);
     w.Step(10);
     EXPECT_GT(cm->cutCounter, before) << "the drag across the food cut it";
+  }
+}
+
+// On every cooking level, one finger-wide swipe across the block, left to
+// right as a person slices, cuts every food lying on it, the one at the
+// block's end too: the knife's blade keeps under the finger as it goes.
+class EveryKitchen : public Kitchen, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w.Load(GetParam()));
+    w.Step();
+    cm = game::GameManager::Instance->cookingManager.Get();
+    ASSERT_NE(cm, nullptr);
+  }
+};
+
+TEST_P(EveryKitchen, OneSwipeAcrossTheBlockCutsEveryFoodOnIt) {
+  std::vector<std::string> liked;
+  for (auto* s : w->FindObjectsOfType<game::ShelvedFood>())
+    if (auto* food = s->GetComponent<game::TargetFood>(); food && food->happyFood && liked.size() < 3)
+      liked.push_back(s->gameObject().name);
+  ASSERT_EQ(liked.size(), 3u);
+  ToCutting(liked);
+  ASSERT_EQ(cm->currentCookingState(), CookingState::CUTTING);
+  std::vector<Ref<GameObject>> foods;
+  float row = 0;
+  for (GameObject* g : ContainerChildren()) {
+    foods.emplace_back(g);
+    row += ScreenOf(g->GetComponent<Collider>()->WorldCenter()).y / 3;
+  }
+  ASSERT_EQ(foods.size(), 3u);
+  auto* knife = game::KnifeNewMovement::Instance.Get();
+  const Collider* blade = knife->transform().Find("Soket/Blade")->gameObject().GetComponent<Collider>();
+  const Shape block = w->ActiveScene()->Find("Kitchen/ChoppingBlock")->GetComponent<BoxCollider>()->WorldShape();
+  // The blade's span across the screen, and where the board ends there.
+  auto span = [&](const Shape& s) {
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (float a : {-1.0f, 1.0f})
+      for (float b : {-1.0f, 1.0f}) {
+        Vec2 p = ScreenOf(s.center + s.axes[0] * (a * s.half[0]) + s.axes[2] * (b * s.half[2]));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+    return std::pair(lo.x, hi.x);
+  };
+  const auto board = span(block);
+  const int frames = 48;  // 0.8 s from one side of the screen to the other
+  for (int f = 0; f <= frames; ++f) {
+    const Vec2 finger(20 + 500.0f * float(f) / float(frames), row);
+    Pointer(f == 0, true, false, finger);
+    // Give the knife a few frames to catch up with the finger; past the
+    // board's ends the blade stays over the board.
+    if (f < 6) continue;
+    const auto [left, right] = span(blade->WorldShape());
+    const float lag = 45;  // a finger's width
+    EXPECT_LE(left, std::max(finger.x, board.first) + lag) << "frame " << f << ": the blade is right of the finger";
+    EXPECT_GE(right, std::min(finger.x, board.second) - lag) << "frame " << f << ": the blade is left of the finger";
+  }
+  Pointer(false, false, true, {520, row});
+  w.StepSeconds(0.3);
+  for (const Ref<GameObject>& food : foods) EXPECT_FALSE(food) << "a food the swipe passed over is whole";
+  EXPECT_GE(cm->cutCounter, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryKitchen, ::testing::ValuesIn(test::CookingLevels()));
+
+// A piece knocked off the block onto the counter, beside it or in front of
+// it, still drops into the pan when cooking starts, as do the pieces on the
+// block.
+TEST_F(Kitchen, APieceKnockedOffTheBlockStillDropsIntoThePan) {
+  ToCutting({"Tomato", "Carrot", "Cheese"});
+  Chop([&] { return cm->_cookBtn->activeSelf(); }, 20);
+  auto pieces = ContainerChildren();
+  ASSERT_GE(pieces.size(), 3u);
+  const Shape block = w->ActiveScene()->Find("Kitchen/ChoppingBlock")->GetComponent<BoxCollider>()->WorldShape();
+  const float below = block.center.y - block.half.y + 0.01f;  // on the counter
+  pieces[0]->transform().SetPosition(Vec3(block.center.x + block.half.x * 1.4f, below, block.center.z));
+  pieces[1]->transform().SetPosition(Vec3(block.center.x - block.half.x * 1.2f, below, block.center.z - block.half.z * 1.5f));
+  Tap(ScreenOf(*cm->_cookBtn));
+  w.StepSeconds(2);
+  ASSERT_EQ(cm->currentCookingState(), CookingState::COOKING);
+  const Vec3 pan = cm->_cookingPan->transform().position();
+  for (GameObject* piece : ContainerChildren()) {
+    const Vec3 p = piece->transform().position();
+    EXPECT_LT(std::max(std::fabs(p.x - pan.x), std::fabs(p.z - pan.z)), PanHalf()) << piece->name << " is not in the pan";
+    EXPECT_GT(p.y, pan.y - PanWalls()) << piece->name << " fell through the pan";
   }
 }
 
