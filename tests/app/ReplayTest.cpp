@@ -38,10 +38,10 @@ const Pinned kPinned[] = {
     {5, "wrong", 7, "result: scene=5 state=failed caption=\"Bonus Level\" stars=0 viewers=0 mood=100.0 eaten=15 time=50.83 frames=3050", "1eac8a78882abd20"},
     {6, "wrong", 7, "result: scene=6 state=completed caption=\"Level 6\" stars=1 viewers=248 mood=66.0 eaten=5 time=16.42 frames=985", "f09d78cc41d203a3"},
     {7, "wrong", 7, "result: scene=7 state=failed caption=\"Level 7\" stars=0 viewers=303 mood=75.0 eaten=6 time=22.92 frames=1375", "b6addb590b0bc1cd"},
-    {8, "good", 7, "result: scene=8 state=completed caption=\"Level 8\" stars=3 viewers=4043 mood=0.0 eaten=12 phase=EATING cut=12 time=47.58 frames=2855", "3cb41dabe7779baa"},
-    {8, "wrong", 7, "result: scene=8 state=failed caption=\"Level 8\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=16.03 frames=962", "7e302b7b60888d86"},
-    {9, "good", 7, "result: scene=9 state=completed caption=\"Level 9\" stars=3 viewers=3621 mood=0.0 eaten=12 phase=EATING cut=16 time=46.48 frames=2789", "82482521f8aed247"},
-    {9, "wrong", 7, "result: scene=9 state=failed caption=\"Level 9\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=14.83 frames=890", "cbfe89cca8d62cd9"},
+    {8, "good", 7, "result: scene=8 state=completed caption=\"Level 8\" stars=3 viewers=4247 mood=0.0 eaten=12 phase=EATING cut=16 time=47.53 frames=2852", "6ff75b5ffd2d1b7a"},
+    {8, "wrong", 7, "result: scene=8 state=failed caption=\"Level 8\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=15.78 frames=947", "2e7d7d8e30eff0d4"},
+    {9, "good", 7, "result: scene=9 state=completed caption=\"Level 9\" stars=3 viewers=4123 mood=0.0 eaten=12 phase=EATING cut=12 time=46.03 frames=2762", "242c2668269026f8"},
+    {9, "wrong", 7, "result: scene=9 state=failed caption=\"Level 9\" stars=0 viewers=20 mood=100.0 eaten=0 phase=EATING cut=12 time=14.83 frames=890", "4c5871597c7f3fe4"},
 };
 
 std::string Escaped(const std::string& s) {
