@@ -470,13 +470,19 @@ void Physics::GatherShapes(float dt) {
         e.margin += glm::length(s.v) * dt + spinReach;
       }
     }
-    Vec3 extent = ShapeExtent(e.shape) + Vec3(e.margin);
-    e.lo = e.shape.center - extent;
-    e.hi = e.shape.center + extent;
     if (size_t before = size_t(c->_shapeIndex); before < _shapesBefore.size()) {
       const ShapeEntry& last = _shapesBefore[before];
       e.still = last.collider == c && std::memcmp(&last.margin, &e.margin, sizeof(float)) == 0 &&
                 SameBits(last.shape, e.shape);
+      if (e.still) {  // its bounds are last step's, bit for bit
+        e.lo = last.lo;
+        e.hi = last.hi;
+      }
+    }
+    if (!e.still) {
+      Vec3 extent = ShapeExtent(e.shape) + Vec3(e.margin);
+      e.lo = e.shape.center - extent;
+      e.hi = e.shape.center + extent;
     }
     c->_shapeIndex = int(_shapes.size());
     _shapes.push_back(e);
