@@ -186,13 +186,22 @@ bool SameBits(const V& a, const V& b) {
 }  // namespace
 
 const Transform::WorldPose& Transform::Pose() const {
+  // Asked many times a step along every chain of parents, and nearly always
+  // still right: the check is kept apart from the working out, which needs
+  // far more room on the stack.
   const WorldPose* parentPose = _parent ? &_parent->Pose() : nullptr;
   const uint64_t parentVersion = parentPose ? parentPose->version : 0;
-  WorldPose& p = _pose;
+  const WorldPose& p = _pose;
   if (p.version != 0 && p.parent == _parent && p.parentVersion == parentVersion &&
       SameBits(p.localPosition, localPosition) && SameBits(p.localRotation, localRotation) &&
       SameBits(p.localScale, localScale))
     return p;
+  return WorkOutPose(parentPose);
+}
+
+const Transform::WorldPose& Transform::WorkOutPose(const WorldPose* parentPose) const {
+  const uint64_t parentVersion = parentPose ? parentPose->version : 0;
+  WorldPose& p = _pose;
   p.localPosition = localPosition;
   p.localRotation = localRotation;
   p.localScale = localScale;

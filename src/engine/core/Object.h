@@ -298,6 +298,7 @@ class Transform : public Component {
     Mat4 inverse;
   };
   const WorldPose& Pose() const;
+  [[gnu::noinline]] const WorldPose& WorkOutPose(const WorldPose* parentPose) const;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;
   mutable WorldPose _pose;
