@@ -573,8 +573,10 @@ TEST(Determinism, TheSamePileReplaysExactly) {
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 24; ++i) {
       Vec3 at(float(i % 3) * 0.07f - 0.07f, 0.2f + 0.06f * float(i / 3), float((i * 7) % 5) * 0.04f - 0.08f);
-      Rigidbody* rb = i % 2 ? p.Body<SphereCollider>("S" + std::to_string(i), at, 0.05f)
-                            : p.Body<BoxCollider>("B" + std::to_string(i), at, 0.02f);
+      // Appended, not "S" + to_string(i): GCC 12 warns falsely (-Wrestrict) on that sum.
+      std::string name(1, i % 2 ? 'S' : 'B');
+      name += std::to_string(i);
+      Rigidbody* rb = i % 2 ? p.Body<SphereCollider>(name, at, 0.05f) : p.Body<BoxCollider>(name, at, 0.02f);
       if (auto* s = rb->GetComponent<SphereCollider>()) s->radius = 0.025f;
       if (auto* b = rb->GetComponent<BoxCollider>()) b->size = Vec3(0.04f, 0.03f, 0.05f);
       rb->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
