@@ -683,10 +683,6 @@ TEST_F(Kitchen, EachToolAnswersTheFingerOnlyInItsOwnPhase) {
   stays(spoon->transform(), "at the meal");
 }
 
-}  // namespace
-
-namespace {
-
 // The world box around a piece's collider.
 struct Box3 {
   Vec3 lo, hi;
@@ -713,8 +709,6 @@ float OverlappingShare(const std::vector<GameObject*>& pieces) {
       overlapping += Overlap(WorldBox(*pieces[i]), WorldBox(*pieces[j]));
   return pairs ? float(overlapping) / float(pairs) : 0;
 }
-
-}  // namespace
 
 // Cut food falls apart: after the chopping the pieces lie apart on the block
 // (few of them still overlap another), and stirring moves them about the pan.
@@ -757,3 +751,5 @@ TEST_F(Kitchen, AQuickTapOnAFoodChops) {
     EXPECT_GT(cm->cutCounter, before) << "tap " << tap;
   }
 }
+
+}  // namespace
