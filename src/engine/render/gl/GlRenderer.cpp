@@ -89,6 +89,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) 
     r->_direct = depthBits >= 24;
   }
 #ifndef __EMSCRIPTEN__
+  // Without samples the GL draws on the CPU (or was asked to): there every
+  // pixel of the still set costs, and a kept picture of it saves many of them.
+  r->_scene->KeepStillPicture(r->_samples == 0);
   if (r->_samples > 0 && HasMultisampleTextures()) {
     r->_resolve = GlProgram::Build("resolve", kResolveVertex, kResolveFragment, error);
     if (!r->_resolve) return nullptr;
@@ -98,6 +101,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) 
 }
 
 GlRenderer::~GlRenderer() { ReleaseTargets(); }
+
+void GlRenderer::KeepStillPicture(bool keep) { _scene->KeepStillPicture(keep && _samples == 0); }
 
 void GlRenderer::SetFontAtlas(std::shared_ptr<const FontAtlas> atlas) { _hud->SetFontAtlas(std::move(atlas)); }
 

@@ -37,6 +37,9 @@ class GlRenderer {
   static constexpr int kAutoSamples = -1;
   static std::unique_ptr<GlRenderer> Create(std::string& error, int samples = kAutoSamples);
   int samples() const { return _samples; }
+  // Whether the still set's picture is kept from frame to frame (where the
+  // frame is drawn without samples); the picture is the same either way.
+  void KeepStillPicture(bool keep);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Picking.h"
+#include "engine/render/ScreenRegions.h"
 #include "engine/render/gl/GlShaders.h"
 #include "engine/render/gl/ParticlePainter.h"
 #include "engine/render/gl/ShapeMesh.h"
@@ -35,6 +37,17 @@ constexpr float kShadowGrid = 0.25f;
 // set, and how many such casters wait before the set is drawn again.
 constexpr int kStillFrames = 20;
 constexpr size_t kStillNewcomers = 6;
+// The kept picture is drawn again in at most this many rectangles a frame
+// (each takes every shape through the GL again), and not at all when they
+// would cover most of it.
+constexpr int kTile = 32;  // pixels
+constexpr double kMostRedrawnShare = 0.7;
+// Round a moving caster's outline as the light sees it, in shadow map
+// texels: the look-up's step off the surface and off the texel grid, and
+// the four texels it blends.
+constexpr float kShadowReachTexels = 5;
+// GL_BGRA_EXT, of GL_EXT_texture_format_BGRA8888.
+constexpr GLenum kBgra = 0x80E1;
 
 bool IsUnder(const Transform* t, const Transform* root) {
   for (; t; t = t->parent())
@@ -63,26 +76,6 @@ Vec3 ColumnLengths(const Mat4& m) {
 
 }  // namespace
 
-std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
-  std::unique_ptr<ScenePainter> p(new ScenePainter());
-  p->_lit = GlProgram::Build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
-  if (!p->_lit) return nullptr;
-  p->_flat = GlProgram::Build("outline", shaders::kSceneVertex, shaders::kFlatFragment, error);
-  if (!p->_flat) return nullptr;
-  p->_shadow = GlProgram::Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
-  if (!p->_shadow) return nullptr;
-  p->_particles = ParticlePainter::Create(error);
-  if (!p->_particles) return nullptr;
-
-  // The still casters' map is made when something first stands still: a
-  // level's first frames have none, and its 4 MB would only be cleared.
-  if (!MakeDepthTarget(p->_shadowSize, p->_shadowDepth, p->_shadowFbo)) {
-    error = "the shadow map framebuffer is not complete on this GL";
-    return nullptr;
-  }
-  return p;
-}
-
 bool ScenePainter::MakeDepthTarget(int size, unsigned& texture, unsigned& fbo) {
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -104,6 +97,26 @@ bool ScenePainter::MakeDepthTarget(int size, unsigned& texture, unsigned& fbo) {
   return complete;
 }
 
+std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
+  std::unique_ptr<ScenePainter> p(new ScenePainter());
+  p->_lit = GlProgram::Build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
+  if (!p->_lit) return nullptr;
+  p->_flat = GlProgram::Build("outline", shaders::kSceneVertex, shaders::kFlatFragment, error);
+  if (!p->_flat) return nullptr;
+  p->_shadow = GlProgram::Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
+  if (!p->_shadow) return nullptr;
+  p->_particles = ParticlePainter::Create(error);
+  if (!p->_particles) return nullptr;
+
+  // The still casters' map is made when something first stands still: a
+  // level's first frames have none, and its 4 MB would only be cleared.
+  if (!MakeDepthTarget(p->_shadowSize, p->_shadowDepth, p->_shadowFbo)) {
+    error = "the shadow map framebuffer is not complete on this GL";
+    return nullptr;
+  }
+  return p;
+}
+
 ScenePainter::~ScenePainter() {
   for (auto& [key, m] : _meshes) Free(m);
   for (auto& [id, look] : _fragmentLooks)
@@ -112,6 +125,9 @@ ScenePainter::~ScenePainter() {
   glDeleteTextures(1, &_shadowDepth);
   glDeleteFramebuffers(1, &_stillFbo);
   glDeleteTextures(1, &_stillDepth);
+  glDeleteFramebuffers(1, &_stillCopyFbo);
+  glDeleteTextures(1, &_stillCopyDepth);
+  ResizeStillPicture(0, 0);
 }
 
 const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, const Vec3& q, int segments) {
@@ -123,9 +139,16 @@ const ScenePainter::GpuMesh& ScenePainter::MeshFor(const std::string& shape, con
 }
 
 ScenePainter::GpuMesh ScenePainter::Upload(const ShapeMeshData& data) {
+  static uint64_t meshesMade = 0;
   GpuMesh m;
   m.indexCount = int(data.indices.size());
   m.twoSided = data.twoSided;
+  m.id = ++meshesMade;
+  if (!data.vertices.empty()) m.low = m.high = data.vertices[0].position;
+  for (const ShapeVertex& v : data.vertices) {
+    m.low = glm::min(m.low, v.position);
+    m.high = glm::max(m.high, v.position);
+  }
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);
   glGenBuffers(1, &m.vbo);
@@ -368,14 +391,14 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   _casters.clear();
   for (const Item& item : _items) {
     if (!CastsShadow(item)) continue;
-    uint64_t key = Hash(Hash(kHashStart, &item.shadowMesh, sizeof item.shadowMesh), &item.model, sizeof item.model);
-    auto last = std::lower_bound(_lastCasters.begin(), _lastCasters.end(), CasterAge{key, 0});
+    uint64_t key = Hash(Hash(kHashStart, &item.shadowMesh->id, sizeof item.shadowMesh->id), &item.model, sizeof item.model);
+    auto last = std::lower_bound(_lastCasters.begin(), _lastCasters.end(), StillAge{key, 0});
     int age = last != _lastCasters.end() && last->key == key ? last->age + 1 : 0;
     _casters.push_back({key, age, &item});
   }
   std::sort(_casters.begin(), _casters.end());
   size_t present = 0, waiting = 0;
-  for (const CasterAge& c : _casters) {
+  for (const StillAge& c : _casters) {
     bool baked = std::binary_search(_stillKeys.begin(), _stillKeys.end(), c.key);
     present += baked;
     waiting += !baked && c.age >= kStillFrames;
@@ -392,7 +415,7 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
   if (rebake) {
     _stillKeys.clear();
     std::vector<const Item*> still;
-    for (const CasterAge& c : _casters)
+    for (const StillAge& c : _casters)
       if (c.age >= kStillFrames) {
         _stillKeys.push_back(c.key);
         still.push_back(c.item);
@@ -409,9 +432,24 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
       DrawCasters(lightViewProjection, still);
     }
     _stillLight = light;
+    ++_stillShadowsDrawn;
+    // The kept picture is lit by the still shadows as the map gets them: by
+    // the same copy (the GL's copy of a depth may round the last bit), or
+    // cleared alike while there are none.
+    if (_keepPicture && !_stillKeys.empty() &&
+        (_stillCopyFbo || MakeDepthTarget(_shadowSize, _stillCopyDepth, _stillCopyFbo))) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, _stillFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _stillCopyFbo);
+      glBlitFramebuffer(0, 0, _shadowSize, _shadowSize, 0, 0, _shadowSize, _shadowSize, GL_DEPTH_BUFFER_BIT,
+                        GL_NEAREST);
+    } else if (_stillCopyFbo) {
+      glBindFramebuffer(GL_FRAMEBUFFER, _stillCopyFbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
   }
-  std::vector<const Item*> moving;
-  for (const CasterAge& c : _casters)
+  std::vector<const Item*>& moving = _movingCasters;
+  moving.clear();
+  for (const StillAge& c : _casters)
     if (!std::binary_search(_stillKeys.begin(), _stillKeys.end(), c.key)) moving.push_back(c.item);
   // Nothing but the still set: the map already holds it unless it was redrawn.
   if (!moving.empty() || rebake || !_shadowMapIsStill) {
@@ -440,7 +478,7 @@ void ScenePainter::DrawShadowMap(const Mat4& lightViewProjection) {
 }
 
 void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
-                             const Vec3& toLight, const Vec3& lightColor, double time) {
+                             const Vec3& toLight, const Vec3& lightColor, double time, uint64_t look) {
   // The camera's view turns the world's handedness over, so faces that are
   // counter-clockwise from outside show clockwise on screen.
   auto cull = [](const Item& item, bool backFaces) {
@@ -485,15 +523,18 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
     return glm::distance(Vec3(i->model[3]), cameraPosition) + 0.5f * i->extent;
   };
   std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) { return distance(a) < distance(b); });
-  for (const Item* opaqueItem : opaque) {
-    const Item& item = *opaqueItem;
-    cull(item, true);
-    _lit->Set("uModel", item.model);
-    _lit->Set("uNormalMatrix", item.normalMatrix);
-    _lit->Set("uColor", item.color);
-    _lit->Set("uGlow", item.glow);
-    draw(item);
-  }
+  auto drawLit = [&](const std::vector<const Item*>& items) {
+    for (const Item* litItem : items) {
+      const Item& item = *litItem;
+      cull(item, true);
+      _lit->Set("uModel", item.model);
+      _lit->Set("uNormalMatrix", item.normalMatrix);
+      _lit->Set("uColor", item.color);
+      _lit->Set("uGlow", item.glow);
+      draw(item);
+    }
+  };
+  if (!DrawFromStillPicture(opaque, viewProjection, lightViewProjection, look, drawLit)) drawLit(opaque);
 
   // The highlight: a solid rim just outside the surface (the inside of a
   // slightly larger copy), pulsing gently.
@@ -540,6 +581,251 @@ void ScenePainter::DrawItems(const Mat4& viewProjection, const Mat4& lightViewPr
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
+}
+
+Mat4 ScenePainter::BoundsOf(const Item& item, const GpuMesh& mesh) {
+  return item.model * glm::translate(Mat4(1), (mesh.low + mesh.high) * 0.5f) *
+         glm::scale(Mat4(1), (mesh.high - mesh.low) * 0.5f);
+}
+
+void ScenePainter::KeepStillPicture(bool keep) {
+  _keepPicture = keep;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  _pictureBgra = extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888");
+}
+
+bool ScenePainter::ResizeStillPicture(int width, int height) {
+  if (width == _pictureWidth && height == _pictureHeight && _pictureFbo) return true;
+  glDeleteFramebuffers(1, &_pictureFbo);
+  if (_pictureBgra) glDeleteTextures(1, &_pictureColor);
+  else glDeleteRenderbuffers(1, &_pictureColor);
+  glDeleteRenderbuffers(1, &_pictureDepth);
+  _pictureFbo = _pictureColor = _pictureDepth = 0;
+  _pictureWidth = _pictureHeight = 0;
+  _pictureValid = false;
+  if (width <= 0 || height <= 0) return false;
+  // A window keeps its colour as blue, green, red, alpha; a picture kept
+  // alike copies across byte for byte, where another order is converted
+  // pixel by pixel (a tenth of a software GL's frame).
+  if (_pictureBgra) {
+    glGenTextures(1, &_pictureColor);
+    glBindTexture(GL_TEXTURE_2D, _pictureColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, kBgra, width, height, 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  } else {
+    glGenRenderbuffers(1, &_pictureColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, _pictureColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  }
+  // As the window's depth is kept, so that it copies straight across.
+  glGenRenderbuffers(1, &_pictureDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, _pictureDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glGenFramebuffers(1, &_pictureFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _pictureFbo);
+  if (_pictureBgra) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _pictureColor, 0);
+  else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _pictureColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _pictureDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  _pictureWidth = width;
+  _pictureHeight = height;
+  return true;
+}
+
+// The kept picture stands for the still shapes where nothing moving can
+// reach: there a full drawing would draw the same shapes in the same order
+// with the same light, and the moving casters leave the shadow map as the
+// still shadows alone have it. Everywhere else (the rectangles round the
+// moving shapes and round where their shadows can fall on the still ones)
+// the frame is cleared and every shape drawn as a full drawing would.
+bool ScenePainter::DrawFromStillPicture(const std::vector<const Item*>& opaque, const Mat4& viewProjection,
+                                        const Mat4& lightViewProjection, uint64_t look, const DrawList& draw) {
+  if (!_keepPicture || _pictureFailed || !_stillCopyFbo) return false;
+  std::swap(_shapes, _lastShapes);
+  _shapes.clear();
+  std::vector<uint64_t> keys;  // in the order of opaque
+  for (const Item* item : opaque) {
+    uint64_t key = Hash(kHashStart, &item->mesh->id, sizeof item->mesh->id);
+    key = Hash(key, &item->model, sizeof item->model);
+    key = Hash(key, &item->color, sizeof item->color);
+    key = Hash(key, &item->glow, sizeof item->glow);
+    keys.push_back(key);
+    auto last = std::lower_bound(_lastShapes.begin(), _lastShapes.end(), StillAge{key, 0});
+    int age = last != _lastShapes.end() && last->key == key ? last->age + 1 : 0;
+    _shapes.push_back({key, age, item});
+  }
+  std::sort(_shapes.begin(), _shapes.end());
+  // While the camera or the light moves every frame a picture would not
+  // last to the next one.
+  const bool steady = look == _lastLook;
+  _lastLook = look;
+  if (!steady) {
+    _pictureValid = false;
+    return false;
+  }
+
+  GLint target = 0, viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int width = viewport[2], height = viewport[3];
+  size_t present = 0, waiting = 0;
+  for (const StillAge& s : _shapes) {
+    bool kept = std::binary_search(_pictureKeys.begin(), _pictureKeys.end(), s.key);
+    present += kept;
+    waiting += !kept && s.age >= kStillFrames;
+  }
+  const bool redraw = !_pictureValid || look != _pictureLook || present < _pictureKeys.size() ||
+                      waiting >= kStillNewcomers || width != _pictureWidth || height != _pictureHeight ||
+                      viewport[0] != _pictureX || viewport[1] != _pictureY;
+
+  // Where the frame differs from the picture: round the shapes not in it,
+  // and where the moving casters' shadows can fall on the shapes in it.
+  auto inPicture = [&](uint64_t key) { return std::binary_search(_pictureKeys.begin(), _pictureKeys.end(), key); };
+  if (redraw) {
+    _pictureKeys.clear();
+    for (const StillAge& s : _shapes)
+      if (s.age >= kStillFrames) _pictureKeys.push_back(s.key);
+  }
+  std::vector<PixelRect> covers;  // in the order of opaque
+  for (const Item* item : opaque) covers.push_back(PixelsOf(viewProjection, BoundsOf(*item, *item->mesh), width, height));
+  std::vector<PixelRect> rects;
+  for (size_t i = 0; i < opaque.size(); ++i)
+    if (!inPicture(keys[i])) rects.push_back(covers[i]);
+  std::vector<ShadowRoom> rooms;
+  const float margin = kShadowReachTexels * 2.0f / float(_shadowSize);
+  for (const Item* caster : _movingCasters)
+    rooms.push_back(ShadowRoomOf(lightViewProjection, BoundsOf(*caster, *caster->shadowMesh), margin));
+  JoinRooms(rooms, rooms.size());  // only those that cost nothing
+  for (size_t i = 0; i < opaque.size(); ++i) {
+    if (!inPicture(keys[i]) || covers[i].empty()) continue;
+    const Mat4 receiver = BoundsOf(*opaque[i], *opaque[i]->mesh);
+    for (const ShadowRoom& room : rooms)
+      rects.push_back(ShadowedPixels(viewProjection, lightViewProjection, room, receiver, width, height));
+  }
+  // The rectangles on a grid of tiles, each row's runs of tiles one
+  // rectangle: what is drawn again is masked by the stencil, so their number
+  // costs little, and the grid keeps it small.
+  const int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+  std::vector<uint8_t> marked(size_t(columns) * size_t(rows), 0);
+  for (const PixelRect& r : rects) {
+    if (r.empty()) continue;
+    for (int y = r.y0 / kTile; y <= (r.y1 - 1) / kTile; ++y)
+      for (int x = r.x0 / kTile; x <= (r.x1 - 1) / kTile; ++x) marked[size_t(y) * size_t(columns) + size_t(x)] = 1;
+  }
+  rects.clear();
+  PixelRect around{width, height, 0, 0};
+  int64_t redrawn = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns;) {
+      if (!marked[size_t(y) * size_t(columns) + size_t(x)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < columns && marked[size_t(y) * size_t(columns) + size_t(end)]) ++end;
+      PixelRect r{x * kTile, y * kTile, std::min(end * kTile, width), std::min((y + 1) * kTile, height)};
+      rects.push_back(r);
+      redrawn += r.area();
+      around = {std::min(around.x0, r.x0), std::min(around.y0, r.y0), std::max(around.x1, r.x1), std::max(around.y1, r.y1)};
+      x = end;
+    }
+  if (!redraw && double(redrawn) > kMostRedrawnShare * double(width) * double(height)) return false;
+
+  const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+  GLint scissorBox[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+  // The depth must come back to the bit, for what is drawn over it after
+  // (the particles, the see-through shapes). The GL copies a depth and its
+  // stencil byte for byte where both sides keep them alike and their rows
+  // run the same way; otherwise it draws the copy through floating point,
+  // which may round the last bit. A window keeps its rows from the top, so
+  // the picture is kept upside down.
+  const bool flip = target == 0;
+  constexpr GLbitfield kCopied = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  // The first copy tells whether the GL can copy the frame's depth.
+  if (!_pictureCopied)
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  if (redraw) {
+    // The still shapes are drawn where the frame is, lit by the still
+    // shadows, and copied from there: a window's rows run the other way
+    // from a framebuffer's, and the same shape drawn into each comes out a
+    // shade apart here and there.
+    if (!ResizeStillPicture(width, height)) {
+      _pictureFailed = true;
+      Log::Warning("the still set's picture cannot be kept on this GL; every frame is drawn whole");
+      glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+      return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    std::vector<const Item*> still;
+    for (size_t i = 0; i < opaque.size(); ++i)
+      if (inPicture(keys[i])) still.push_back(opaque[i]);
+    glClear(GL_STENCIL_BUFFER_BIT);  // the picture's stencil stays clear: marks are made over it
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _stillCopyDepth);
+    draw(still);
+    glBindTexture(GL_TEXTURE_2D, _shadowDepth);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _pictureFbo);
+    glBlitFramebuffer(viewport[0], viewport[1], viewport[0] + width, viewport[1] + height, 0, flip ? height : 0,
+                      width, flip ? 0 : height, kCopied, GL_NEAREST);
+    _pictureX = viewport[0];
+    _pictureY = viewport[1];
+    _pictureLook = look;
+    _pictureValid = true;
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _pictureFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+    glBlitFramebuffer(0, flip ? height : 0, width, flip ? 0 : height, viewport[0], viewport[1], viewport[0] + width,
+                      viewport[1] + height, kCopied, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+  if (!_pictureCopied && glGetError() != GL_NO_ERROR) {
+    _pictureFailed = true;
+    _pictureValid = false;
+    Log::Warning("the still set's picture cannot be copied on this GL; every frame is drawn whole");
+    // What the still shapes left goes before the whole frame is drawn.
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return false;
+  }
+  _pictureCopied = true;
+  // Within the rectangles the frame is cleared and marked, and every shape
+  // drawn again where it is marked, as a full drawing would draw it.
+  auto clip = [&](const PixelRect& r) {
+    int x0 = viewport[0] + r.x0, y0 = viewport[1] + r.y0, x1 = viewport[0] + r.x1, y1 = viewport[1] + r.y1;
+    if (scissor) {
+      x0 = std::max(x0, scissorBox[0]);
+      y0 = std::max(y0, scissorBox[1]);
+      x1 = std::min(x1, scissorBox[0] + scissorBox[2]);
+      y1 = std::min(y1, scissorBox[1] + scissorBox[3]);
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    return true;
+  };
+  glEnable(GL_SCISSOR_TEST);
+  glClearStencil(1);
+  for (const PixelRect& r : rects)
+    if (clip(r)) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glClearStencil(0);
+  if (!rects.empty() && clip(around)) {
+    std::vector<const Item*> inside;  // a shape that cannot reach the rectangles draws nothing in them
+    for (size_t i = 0; i < opaque.size(); ++i)
+      if (covers[i].x0 < around.x1 && around.x0 < covers[i].x1 && covers[i].y0 < around.y1 && around.y0 < covers[i].y1)
+        inside.push_back(opaque[i]);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    draw(inside);
+    glDisable(GL_STENCIL_TEST);
+  }
+  glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+  if (!scissor) glDisable(GL_SCISSOR_TEST);
+  return true;
 }
 
 void ScenePainter::Draw(World& world, int width, int height) {
@@ -594,7 +880,15 @@ void ScenePainter::Draw(World& world, int width, int height) {
   if (scissor) glEnable(GL_SCISSOR_TEST);
 
   Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-  DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time());
+  // Everything but the shapes that shades a pixel of them.
+  uint64_t look = Hash(kHashStart, &viewProjection, sizeof viewProjection);
+  look = Hash(look, &lightViewProjection, sizeof lightViewProjection);
+  look = Hash(look, &cameraPosition, sizeof cameraPosition);
+  look = Hash(look, &toLight, sizeof toLight);
+  look = Hash(look, &lightColor, sizeof lightColor);
+  look = Hash(look, &background, sizeof background);
+  look = Hash(look, &_stillShadowsDrawn, sizeof _stillShadowsDrawn);
+  DrawItems(viewProjection, lightViewProjection, cameraPosition, toLight, lightColor, world.time(), look);
   _particles->Draw(world, *camera, viewProjection);
 }
 

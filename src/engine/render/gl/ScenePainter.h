@@ -3,6 +3,7 @@
 // tint and full cheeks from its SkinnedMesh; the glowing outline of a
 // chosen object; particle effects.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,11 +43,20 @@ class ScenePainter {
   // background is drawn.
   void Draw(World& world, int width, int height);
 
+  // Keeps a picture of the shapes that stood still (colour and depth) from
+  // frame to frame and draws the shapes again only where the moving ones
+  // and their shadows are: for a GL that draws on the CPU, where every
+  // pixel costs and the large still set (the floor, the wall, the table)
+  // is most of the frame. The picture is the same to the bit either way.
+  void KeepStillPicture(bool keep);
+
  private:
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
     bool twoSided = false;
+    uint64_t id = 0;         // never given twice, so a pose's key never meets another mesh's
+    Vec3 low{0}, high{0};    // the corners of its bounds
   };
   // One shape to draw this frame.
   struct Item {
@@ -102,10 +112,15 @@ class ScenePainter {
                const Color& color, float glow, const Material* outline);
   void AddCheeks(const Character& c);
   static bool CastsShadow(const Item& item);
+  static Mat4 BoundsOf(const Item& item, const GpuMesh& mesh);  // the box round the mesh as the item is placed
   void DrawShadowMap(const Mat4& lightViewProjection);
   void DrawCasters(const Mat4& lightViewProjection, const std::vector<const Item*>& casters);
   void DrawItems(const Mat4& viewProjection, const Mat4& lightViewProjection, const Vec3& cameraPosition,
-                 const Vec3& toLight, const Vec3& lightColor, double time);
+                 const Vec3& toLight, const Vec3& lightColor, double time, uint64_t look);
+  using DrawList = std::function<void(const std::vector<const Item*>&)>;
+  bool DrawFromStillPicture(const std::vector<const Item*>& opaque, const Mat4& viewProjection,
+                            const Mat4& lightViewProjection, uint64_t look, const DrawList& draw);
+  bool ResizeStillPicture(int width, int height);
 
   SceneStyle _style;
   std::unique_ptr<GlProgram> _lit, _flat, _shadow;
@@ -122,18 +137,37 @@ class ScenePainter {
   // set, the foods at rest), drawn once into _stillDepth and copied into the
   // shadow map each frame; only what moves is drawn on top. A caster is
   // known by a hash of its mesh and its pose.
-  struct CasterAge {
+  struct StillAge {
     uint64_t key;
     int age;  // frames it has stood still
     const Item* item = nullptr;
-    bool operator<(const CasterAge& o) const { return key < o.key; }
+    bool operator<(const StillAge& o) const { return key < o.key; }
   };
   unsigned _stillFbo = 0, _stillDepth = 0;  // made when something first stands still
   bool _stillSetFailed = false;              // the GL could not make them
-  std::vector<CasterAge> _casters, _lastCasters;  // sorted by key
+  unsigned _stillCopyFbo = 0, _stillCopyDepth = 0;  // copied from _stillDepth as the map is, for the kept picture
+  std::vector<StillAge> _casters, _lastCasters;   // sorted by key
   std::vector<uint64_t> _stillKeys;               // the casters in _stillDepth, sorted
   uint64_t _stillLight = 0;                       // the light's square they were drawn for
+  uint64_t _stillShadowsDrawn = 0;                // how many times _stillDepth was drawn
   bool _shadowMapIsStill = false;                 // the map holds the still set alone
+  std::vector<const Item*> _movingCasters;        // drawn over the still shadows this frame
+  // The kept picture of the still shapes, lit by the still shadows alone;
+  // a shape is known by its mesh, pose, colour and glow. It is drawn again
+  // when the look of the frame changes (the camera, the light, the picture's
+  // size, the still shadows), when one of its shapes moves or goes, or when
+  // enough newcomers have stood still.
+  bool _keepPicture = false;
+  bool _pictureFailed = false;  // the GL could not keep it or copy it into the frame
+  bool _pictureCopied = false;  // it was copied into a frame once
+  bool _pictureBgra = false;    // kept in the window's order of colours, where the GL can
+  bool _pictureValid = false;
+  unsigned _pictureFbo = 0, _pictureColor = 0, _pictureDepth = 0;
+  int _pictureWidth = 0, _pictureHeight = 0;
+  int _pictureX = 0, _pictureY = 0;  // where in the frame's framebuffer it was drawn
+  std::vector<StillAge> _shapes, _lastShapes;  // sorted by key
+  std::vector<uint64_t> _pictureKeys;          // the shapes in the picture, sorted
+  uint64_t _pictureLook = 0, _lastLook = 0;
   int _shadowSize = 1024;
   float _shadowReach = 1;  // half the side of the square the shadow map covers this frame, world units
 };
