@@ -40,7 +40,7 @@ constexpr size_t kStillNewcomers = 6;
 // The kept picture is drawn again in at most this many rectangles a frame
 // (each takes every shape through the GL again), and not at all when they
 // would cover most of it.
-constexpr int kTile = 32;  // pixels
+constexpr int kTile = 16;  // pixels
 constexpr double kMostRedrawnShare = 0.7;
 // Round a moving caster's outline as the light sees it, in shadow map
 // texels: the look-up's step off the surface and off the texel grid, and
