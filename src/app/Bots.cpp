@@ -88,6 +88,8 @@ class FeedingBot : public StartingBot {
       _waitingFor = -1;
     }
     if (now < _calmUntil && !Hurry()) return false;
+    // It chooses now: what the chat asks for (a waiting bot need not read it).
+    ScreenView::ReadChat(world, v);
     bool treatLeft = table.First([](const std::string&, int, bool treat) { return treat; });
     if (treatLeft) _treatSeenAt = now;
     // Nothing the chat could ask for is left, yet the stream goes on: after
@@ -129,7 +131,7 @@ class GoodBot : public FeedingBot {
 class WrongBot : public FeedingBot {
  protected:
   bool Decide(World& world, Vec2& press) override {
-    ScreenView v = ScreenView::Look(world, 0);
+    ScreenView v = ScreenView::Look(world, ScreenView::kChat);
     if (v.judgedCards > _judgedCards) _judgedAt = world.time();
     _judgedCards = v.judgedCards;
     if (!v.request.empty()) _lastRequest = v.request;

@@ -456,19 +456,11 @@ std::vector<Seen> ScreenView::ChatCards(World& world) {
   return cards;
 }
 
-ScreenView ScreenView::Look(World& world, unsigned parts) {
-  ScreenView v;
-  game::GameManager* gm = game::GameManager::Instance.Get();
-  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
-  if (ui && ui->startUI && ui->startUI->isActiveAndEnabled()) {
-    auto* group = ui->startUI->GetComponent<engine::CanvasGroup>();
-    v.startScreenUp = !group || group->alpha > 0.99f;
-    if (auto* b = ui->startUI->gameObject().GetComponentInChildren<engine::Button>())
-      v.startTap = Vec2(b->transform().position());
-  }
-  v.resultScreenUp = ResultScreenUp();
+void ScreenView::ReadChat(World& world, ScreenView& v) {
   // A request card: black text on a white card, fully shown. The newest one
   // (lowest on the chat, where cards come in) is the one that counts.
+  v.request.clear();
+  v.judgedCards = 0;
   float newestY = -1;
   for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
     // A judged request card keeps its black words on a green or red card.
@@ -485,6 +477,20 @@ ScreenView ScreenView::Look(World& world, unsigned parts) {
       v.request = Trimmed(t->text);
     }
   }
+}
+
+ScreenView ScreenView::Look(World& world, unsigned parts) {
+  ScreenView v;
+  game::GameManager* gm = game::GameManager::Instance.Get();
+  game::UIController* ui = gm ? gm->uiController.Get() : nullptr;
+  if (ui && ui->startUI && ui->startUI->isActiveAndEnabled()) {
+    auto* group = ui->startUI->GetComponent<engine::CanvasGroup>();
+    v.startScreenUp = !group || group->alpha > 0.99f;
+    if (auto* b = ui->startUI->gameObject().GetComponentInChildren<engine::Button>())
+      v.startTap = Vec2(b->transform().position());
+  }
+  v.resultScreenUp = ResultScreenUp();
+  if (parts & kChat) ReadChat(world, v);
 
   // The 3D scene: foods (a player presses the middle of one, where its
   // collider is), the shelf's foods, the tools.

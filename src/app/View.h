@@ -69,17 +69,20 @@ struct ScreenView {
   };
   std::vector<PanelButton> panel;
 
-  // The parts of the screen a look reads besides the screens, the request
-  // and the judged cards, which it always reads: the eating bots' foods and
-  // panel, and the things of each kind. A part left out stays empty; each
-  // part read is the same as in the whole look.
-  static constexpr unsigned kFoods = 1u << 8, kPanel = 1u << 9;
+  // The parts of the screen a look reads besides the screens, which it
+  // always reads: the eating bots' foods and panel, the chat's request and
+  // judged cards, and the things of each kind. A part left out stays empty;
+  // each part read is the same as in the whole look.
+  static constexpr unsigned kFoods = 1u << 8, kPanel = 1u << 9, kChat = 1u << 10;
   static constexpr unsigned Things(Seen::Kind kind) { return 1u << unsigned(kind); }
   static constexpr unsigned kEverything = ~0u;
   // What a player sees.
   static ScreenView Look(engine::World& world, unsigned parts = kEverything);
   // Only whether the completed or the failed screen is up (cheap).
   static bool ResultScreenUp();
+  // Reads the chat's part of a look into it (the request and the judged
+  // cards): a bot that only waits this frame need not read the chat.
+  static void ReadChat(engine::World& world, ScreenView& into);
   // Only the chat's cards, as Look lists them (cheap).
   static std::vector<Seen> ChatCards(engine::World& world);
 

@@ -269,7 +269,7 @@ TEST(ScreenView, TheBotsPressOnlyOnWhatTheViewShows) {
       int presses = 0;
       while (!game->Finished()) {
         app::ScreenView view = app::ScreenView::Look(game->world());
-        app::ScreenView eaters = app::ScreenView::Look(game->world(), app::ScreenView::kFoods | app::ScreenView::kPanel);
+        app::ScreenView eaters = app::ScreenView::Look(game->world(), app::ScreenView::kFoods | app::ScreenView::kPanel | app::ScreenView::kChat);
         EXPECT_TRUE(eaters.things.empty());
         ASSERT_EQ(EatersReading(eaters), EatersReading(view)) << "at " << game->world().time() << " s";
         app::ScreenView table = eaters;
