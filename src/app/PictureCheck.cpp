@@ -103,27 +103,20 @@ int main(int argc, char** argv) {
     while (!session->Finished() && session->world().time() < seconds) {
       session->Frame(kDt);
       ++frames;
-      int w = 0, h = 0, wholeW = 0, wholeH = 0;
-      glFinish();
-      double c0 = CpuMs();
-      auto t0 = std::chrono::steady_clock::now();
-      keeping->Render(session->world(), *window);
-      glFinish();
-      auto t1 = std::chrono::steady_clock::now();
-      double c1 = CpuMs();
-      std::vector<uint8_t> kept = keeping->ReadPixels(w, h);
-      glFinish();
-      double c2 = CpuMs();
-      auto t2 = std::chrono::steady_clock::now();
-      whole->Render(session->world(), *window);
-      glFinish();
-      auto t3 = std::chrono::steady_clock::now();
-      double c3 = CpuMs();
-      keptTimes.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-      wholeTimes.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-      keptCpu.push_back(c1 - c0);
-      wholeCpu.push_back(c3 - c2);
-      std::vector<uint8_t> drawn = whole->ReadPixels(wholeW, wholeH);
+      int w = 0, h = 0;
+      // Draws the frame, times it (real and CPU of all threads) and reads it back.
+      auto draw = [&](engine::GlRenderer& renderer, std::vector<double>& times, std::vector<double>& cpu) {
+        glFinish();
+        const double c0 = CpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        renderer.Render(session->world(), *window);
+        glFinish();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(CpuMs() - c0);
+        return renderer.ReadPixels(w, h);
+      };
+      const std::vector<uint8_t> kept = draw(*keeping, keptTimes, keptCpu);
+      const std::vector<uint8_t> drawn = draw(*whole, wholeTimes, wholeCpu);
       if (kept == drawn) continue;
       size_t differing = 0;
       int largest = 0;

@@ -1,6 +1,5 @@
 #include "game/cooking/CookingManager.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -12,6 +11,7 @@
 #include "engine/render/Picking.h"
 #include "game/audience/CommentsController.h"
 #include "game/core/AudioManager.h"
+#include "game/core/Extensions.h"
 #include "game/core/GameManager.h"
 #include "game/core/Timer.h"
 #include "game/eater/PlayerControllerV2.h"
@@ -175,16 +175,10 @@ void CookingManager::Refresh() {
       if (GameManager::Instance && GameManager::Instance->SFXController()) GameManager::Instance->SFXController()->Play(19);
       if (audio) audio->SetLoop(true);
       if (_foodContainer && _cookingPotTransform) {
-        const Vec3 pot = _cookingPotTransform->position();
-        _foodContainer->SetPosition(pot);
-        const Vec3 scale = glm::abs(_cookingPotTransform->lossyScale());
+        _foodContainer->SetPosition(_cookingPotTransform->position());
         for (Transform* child : _foodContainer->children()) {
-          if (panReach.x > 0 && panReach.y > 0) {
-            Vec3 p = child->position();
-            p.x = std::clamp(p.x, pot.x - panReach.x * scale.x, pot.x + panReach.x * scale.x);
-            p.z = std::clamp(p.z, pot.z - panReach.y * scale.z, pot.z + panReach.y * scale.z);
-            child->SetPosition(p);
-          }
+          if (panReach.x > 0 && panReach.y > 0)
+            child->SetPosition(Support::KeepInArea(child->position(), *_cookingPotTransform, panReach));
           if (auto* body = child->gameObject().GetComponent<engine::Rigidbody>()) {
             body->isKinematic = false;
             body->collisionDetectionMode = engine::CollisionDetection::ContinuousDynamic;

@@ -32,6 +32,10 @@ class Support {
   static engine::Vec3 GetDirection(const engine::GameObject& obj1, const engine::GameObject& obj2);
   // A random unit vector that always points upwards.
   static engine::Vec3 GetRandomUpwardsDirection();
+  // The point moved across and in depth (x and z) no further than half.x
+  // and half.y from the middle of an area, in the area's own scaled units;
+  // its height stays.
+  static engine::Vec3 KeepInArea(const engine::Vec3& point, const engine::Transform& area, const engine::Vec2& half);
 };
 
 }  // namespace game

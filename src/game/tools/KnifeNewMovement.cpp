@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/kits/Fracture.h"
 #include "engine/tween/Tweens.h"
+#include "game/core/Extensions.h"
 
 namespace game {
 
@@ -95,12 +96,7 @@ void KnifeNewMovement::StopCutting() {
 
 engine::Vec3 KnifeNewMovement::Confine(const engine::Vec3& target) const {
   if (!cutArea || cutHalf.x <= 0 || cutHalf.y <= 0) return target;
-  const engine::Vec3 middle = cutArea->position();
-  const engine::Vec3 scale = glm::abs(cutArea->lossyScale());
-  engine::Vec3 out = target;
-  out.x = std::clamp(target.x, middle.x - cutHalf.x * scale.x, middle.x + cutHalf.x * scale.x);
-  out.z = std::clamp(target.z, middle.z - cutHalf.y * scale.z, middle.z + cutHalf.y * scale.z);
-  return out;
+  return Support::KeepInArea(target, *cutArea, cutHalf);
 }
 
 void KnifeNewMovement::RotatePosition() {

@@ -37,10 +37,10 @@ constexpr float kShadowGrid = 0.25f;
 // set, and how many such casters wait before the set is drawn again.
 constexpr int kStillFrames = 20;
 constexpr size_t kStillNewcomers = 6;
-// The kept picture is drawn again in at most this many rectangles a frame
-// (each takes every shape through the GL again), and not at all when they
-// would cover most of it.
-constexpr int kTile = 16;  // pixels
+// What is drawn again over the kept picture is rounded out to tiles of this
+// size (in pixels), and the frame is drawn whole when that would cover more
+// than this share of it.
+constexpr int kTile = 16;
 constexpr double kMostRedrawnShare = 0.7;
 // Round a moving caster's outline as the light sees it, in shadow map
 // texels: the look-up's step off the surface and off the texel grid, and
