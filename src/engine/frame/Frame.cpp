@@ -57,7 +57,7 @@ std::unique_ptr<World> MakeWorld(WorldConfig config, std::unique_ptr<AudioDevice
   tweens.SetWarningHandler([](const std::string& w) { Log::Warning(w); });
   AudioDevice& audio = world.Keep(audioDevice ? std::move(audioDevice) : std::make_unique<HeadlessAudioDevice>());
   world.content().SetSynthesizeSamples(audio.IsAudible());
-  Physics& physics = world.Keep(std::make_unique<Physics>(world));
+  Physics& physics = world.Keep(std::make_unique<Physics>());
   world.Provide(tweens);
   world.Provide(audio);
   world.Provide(ads);

@@ -1032,7 +1032,7 @@ struct Physics::ContactBatch {
 };
 
 // Made and ended here, where every record of the step is whole.
-Physics::Physics(World& world) : _world(world) {}
+Physics::Physics() = default;
 Physics::~Physics() = default;
 
 void Physics::SolveVelocities() {

@@ -66,7 +66,7 @@ bool CollideShapes(const Shape& a, const Shape& b, float margin, Manifold& out);
 
 class Physics {
  public:
-  explicit Physics(World& world);
+  Physics();
   ~Physics();
   // One fixed step: the solver, then the contact and trigger callbacks
   // gathered during the step.
@@ -150,7 +150,6 @@ class Physics {
   static Vec3 GlideTarget(const Rigidbody& rb);
   bool FreePlace(const ShapeEntry& self, Vec3& place, Rigidbody*& on) const;
 
-  World& _world;
   std::vector<Collider*> _colliders;
   std::vector<Rigidbody*> _bodies;
   // Working arrays of a step, kept between steps for their capacity.

@@ -351,7 +351,9 @@ TEST_F(LifecycleTest, FindingComponentsAfterSomeAreDestroyed) {
   Get("A")->logUpdates = Get("A/B")->logUpdates = false;
   std::vector<Recorder*> made;
   for (int i = 0; i < 12; ++i) {
-    made.push_back((*w)->CreateObject("R" + std::to_string(i))->AddComponent<Recorder>());
+    std::string name = "R";  // appended: GCC 12 warns falsely (-Wrestrict) on "R" + to_string(i)
+    name += std::to_string(i);
+    made.push_back((*w)->CreateObject(name)->AddComponent<Recorder>());
     made.back()->logUpdates = false;
   }
   std::vector<Recorder*> kept{Get("A/B")};
