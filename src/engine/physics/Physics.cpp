@@ -310,19 +310,19 @@ static_assert(offsetof(Physics::Contact, t2) + 16 <= sizeof(Physics::Contact) &&
 
 void Physics::Register(Collider* c) {
   if (std::find(_colliders.begin(), _colliders.end(), c) == _colliders.end()) _colliders.push_back(c);
-  _linksStale = true;
+  MarkLinksStale();
 }
 void Physics::Unregister(Collider* c) {
   _colliders.erase(std::remove(_colliders.begin(), _colliders.end(), c), _colliders.end());
-  _linksStale = true;
+  MarkLinksStale();
 }
 void Physics::Register(Rigidbody* b) {
   if (std::find(_bodies.begin(), _bodies.end(), b) == _bodies.end()) _bodies.push_back(b);
-  _linksStale = true;
+  MarkLinksStale();
 }
 void Physics::Unregister(Rigidbody* b) {
   _bodies.erase(std::remove(_bodies.begin(), _bodies.end(), b), _bodies.end());
-  _linksStale = true;
+  MarkLinksStale();
 }
 
 void Physics::RelinkIfStale() {
@@ -514,7 +514,7 @@ static float ShapeDepth(const Shape& s) {
   return 2 * s.radius;
 }
 
-void Physics::FindPairs() {
+void Physics::KeepLastContacts() {
   // Last step's contacts stay for the warm start, found by their pair.
   std::swap(_contacts, _lastContacts);
   _contacts.clear();
@@ -527,6 +527,10 @@ void Physics::FindPairs() {
       ++_lastPairCount;
     }
   }
+}
+
+void Physics::FindPairs() {
+  KeepLastContacts();
   std::swap(_manifolds, _manifoldsBefore);
   std::swap(_manifoldIndex, _manifoldIndexBefore);
   _manifolds.clear();
@@ -662,10 +666,50 @@ void Physics::FindPairs() {
   }
   PlaceNewcomers();
   std::sort(_ignored.begin(), _ignored.end());
-  for (BodyState& s : _states) s.rb->_fresh = false;
+  bool anyFresh = false;
+  for (BodyState& s : _states) anyFresh |= std::exchange(s.rb->_fresh, false) || s.rb->_gliding;
   // A sleeping body whose support went away falls again.
   for (BodyState& s : _states)
     if (!s.dynamic && s.canMove && !s.supported) MakeDynamic(s);
+  // Nothing moved, woke, was made or began to pass through another: the
+  // next step with the same bodies and shapes finds the same.
+  _pairsSettled = !anyFresh && _newcomers.empty() && _ignored == _ignoredBefore &&
+                  std::none_of(_states.begin(), _states.end(), [](const BodyState& s) { return s.dynamic; });
+  if (_pairsSettled) _settledStates = _states;
+}
+
+namespace {
+template <class V>
+bool Same(const V& x, const V& y) {
+  return std::memcmp(&x, &y, sizeof(V)) == 0;
+}
+}  // namespace
+
+bool Physics::SameAsSettled() const {
+  if (!_pairsSettled || _states.size() != _settledStates.size() || _shapes.size() != _shapesBefore.size()) return false;
+  for (size_t i = 0; i < _states.size(); ++i) {
+    const BodyState &s = _states[i], &last = _settledStates[i];
+    if (s.rb != last.rb || s.dynamic || s.canMove != last.canMove || s.own != last.own || s.rb->_fresh || s.rb->_gliding ||
+        !Same(s.com, last.com) || !Same(s.offset, last.offset) || !Same(s.rotation, last.rotation) || !Same(s.v, last.v) ||
+        !Same(s.w, last.w) || !Same(s.mass, last.mass))
+      return false;
+  }
+  for (size_t i = 0; i < _shapes.size(); ++i) {
+    const ShapeEntry &e = _shapes[i], &last = _shapesBefore[i];
+    if (!e.still || e.collider != last.collider || e.id != last.id || e.body != last.body || e.trigger != last.trigger ||
+        !Same(e.friction, last.friction) || !Same(e.bounciness, last.bounciness))
+      return false;
+  }
+  return true;
+}
+
+void Physics::KeepSettledPairs() {
+  KeepLastContacts();
+  // The contacts as the shape tests would make them again: last step's,
+  // without the pushes that the warm start gave them.
+  _contacts = _lastContacts;
+  for (Contact& c : _contacts) c.jn = c.jt1 = c.jt2 = 0;
+  for (size_t i = 0; i < _states.size(); ++i) _states[i].supported = _settledStates[i].supported;
 }
 
 // Where a gliding body's centre of mass is going, in the world.
@@ -1376,32 +1420,33 @@ void Physics::HandOutEvents() {
 }
 
 void Physics::Step(float dt) {
-  if (!_measureStages) {
-    RelinkIfStale();
-    GatherBodies(dt);
-    GatherShapes(dt);
-    FindPairs();
-    SolveContacts(dt);
-    IntegratePoses(dt);
-    HandOutEvents();
-    return;
-  }
   using Clock = std::chrono::steady_clock;
-  auto seconds = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
-  auto t0 = Clock::now();
+  Clock::time_point t[6];
+  auto mark = [&](int stage) {
+    if (_measureStages) t[stage] = Clock::now();
+  };
+  mark(0);
   RelinkIfStale();
   GatherBodies(dt);
   GatherShapes(dt);
-  auto t1 = Clock::now();
-  FindPairs();
-  auto t2 = Clock::now();
+  mark(1);
+  // Where nothing has moved since a step that found everything at rest
+  // (most of a level, once the kitchen's foods lie still), the pairs, their
+  // contacts and the touches are those of that step: the shape tests and
+  // the callbacks' bookkeeping are left out.
+  const bool settled = SameAsSettled();
+  if (settled) KeepSettledPairs();
+  else FindPairs();
+  mark(2);
   SolveContacts(dt);
-  auto t3 = Clock::now();
+  mark(3);
   IntegratePoses(dt);
-  auto t4 = Clock::now();
-  HandOutEvents();
-  auto t5 = Clock::now();
-  _stageTimes = {seconds(t0, t1), seconds(t1, t2), seconds(t2, t3), seconds(t3, t4), seconds(t4, t5)};
+  mark(4);
+  if (!settled) HandOutEvents();  // the same touches: none begin or end
+  mark(5);
+  if (!_measureStages) return;
+  auto seconds = [&](int from, int to) { return std::chrono::duration<double>(t[to] - t[from]).count(); };
+  _stageTimes = {seconds(0, 1), seconds(1, 2), seconds(2, 3), seconds(3, 4), seconds(4, 5)};
 }
 
 // ---- queries ----

@@ -83,8 +83,12 @@ class Physics {
   void Unregister(Rigidbody* b);
   const std::vector<Collider*>& colliders() const { return _colliders; }
   // Each body's own colliders are worked out again when a collider or body
-  // comes or goes; this says they may have changed some other way.
-  void MarkLinksStale() { _linksStale = true; }
+  // comes or goes; this says they may have changed some other way. Either
+  // way, the next step tests every pair afresh.
+  void MarkLinksStale() {
+    _linksStale = true;
+    _pairsSettled = false;
+  }
   // Where the scene is looked at from (the main camera), if anywhere: a body
   // made inside others goes to a place where it can be seen.
   void SetEye(const Vec3& eye) {
@@ -139,7 +143,10 @@ class Physics {
   void RelinkIfStale();
   void GatherBodies(float dt);
   void GatherShapes(float dt);
+  void KeepLastContacts();
   void FindPairs();
+  bool SameAsSettled() const;
+  void KeepSettledPairs();
   void SolveContacts(float dt);
   void SolveVelocities();
   void IntegratePoses(float dt);
@@ -154,6 +161,10 @@ class Physics {
   std::vector<Rigidbody*> _bodies;
   // Working arrays of a step, kept between steps for their capacity.
   std::vector<BodyState> _states;
+  // The bodies of the last step whose pairs were found settled (nothing
+  // moving, woken, made or newly passing through), and whether it was.
+  std::vector<BodyState> _settledStates;
+  bool _pairsSettled = false;
   std::vector<ShapeEntry> _shapes;
   std::vector<int> _order, _island;
   std::vector<size_t> _nextBody;  // FindPairs: from each place of the sweep, the next one holding a body

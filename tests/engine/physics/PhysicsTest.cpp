@@ -531,19 +531,28 @@ TEST(Events, KinematicBodiesPushAndWakeSleepers) {
 }
 
 // Shapes at rest are not tested against each other again while neither
-// moves; whatever changes one of them is seen at the next step.
+// moves, and a step where nothing at all has moved keeps the last one's
+// contacts and touches; whatever changes one of them is seen at the next
+// step, and the touches it ends or begins are handed out.
 TEST(Events, ASleepingBodySeesWhatItLiesOnChange) {
   struct Row {
     const char* name;
-    void (*change)(BoxCollider& floor);
+    void (*change)(BoxCollider& floor, Rigidbody& box);
     bool falls;
+    std::vector<std::string> events;  // those handed out to the box after the change
   } rows[] = {
-      {"nothing", [](BoxCollider&) {}, false},
-      {"the floor shrinks to a strip", [](BoxCollider& f) { f.size = Vec3(4, 0.1f, 0.05f); }, true},
-      {"the floor moves away", [](BoxCollider& f) { f.transform().localPosition.x += 10; }, true},
-      {"the floor tilts away under it", [](BoxCollider& f) { f.transform().localRotation = EulerDegrees({0, 0, -20}); }, true},
-      {"the floor is switched off", [](BoxCollider& f) { f.SetEnabled(false); }, true},
-      {"the floor is switched off and on", [](BoxCollider& f) { f.SetEnabled(false); f.SetEnabled(true); }, false},
+      {"nothing", [](BoxCollider&, Rigidbody&) {}, false, {}},
+      {"the floor shrinks to a strip", [](BoxCollider& f, Rigidbody&) { f.size = Vec3(4, 0.1f, 0.05f); }, true, {"exit Floor"}},
+      {"the floor moves away", [](BoxCollider& f, Rigidbody&) { f.transform().localPosition.x += 10; }, true, {"exit Floor"}},
+      {"the floor tilts away under it", [](BoxCollider& f, Rigidbody&) { f.transform().localRotation = EulerDegrees({0, 0, -20}); },
+       true, {"exit Floor", "enter Floor"}},
+      {"the floor is switched off", [](BoxCollider& f, Rigidbody&) { f.SetEnabled(false); }, true, {"exit Floor"}},
+      {"the floor is switched off and on", [](BoxCollider& f, Rigidbody&) { f.SetEnabled(false); f.SetEnabled(true); }, false, {}},
+      // The touch goes on as the trigger's (it is the same pair) and ends as one.
+      {"the floor turns into a trigger", [](BoxCollider& f, Rigidbody&) { f.isTrigger = true; }, true, {"trigger exit Floor"}},
+      {"the box is held in place", [](BoxCollider&, Rigidbody& b) { b.isKinematic = true; }, false, {}},
+      {"the box is lifted and let go", [](BoxCollider&, Rigidbody& b) { b.transform().localPosition.y += 0.3f; }, false,
+       {"exit Floor", "enter Floor"}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -551,12 +560,15 @@ TEST(Events, ASleepingBodySeesWhatItLiesOnChange) {
     BoxCollider* floor = p.FixedBox("Floor", {0, -0.05f, 0}, {4, 0.1f, 4});
     auto* box = p.Body<BoxCollider>("Box", {1, 0.05f, 1});
     box->GetComponent<BoxCollider>()->size = Vec3(0.1f);
+    auto* ears = box->gameObject().AddComponent<Listener>();
     p.Seconds(1);
     ASSERT_TRUE(box->IsSleeping());
-    r.change(*floor);
+    ears->events.clear();
+    r.change(*floor, *box);
     p.Seconds(0.5f);
     if (r.falls) EXPECT_LT(box->transform().position().y, -0.1f);
     else EXPECT_NEAR(box->transform().position().y, 0.05f, 0.01f);
+    EXPECT_EQ(ears->events, r.events);
   }
 }
 
