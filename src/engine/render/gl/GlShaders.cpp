@@ -293,16 +293,22 @@ float Coverage(float d) {  // d in pixels; one pixel of soft edge at any zoom
 
 void main() {
   vec4 color = vColor;
-#if defined(HUD_GLYPHS)
-  // A distance-field glyph.
-  float d = texture(uAtlas, vLocal).r;
-  float edge = 0.5 - vParams.y;
-  float w = max(fwidth(d) * 0.75, 1e-4) * (1.0 + vParams.z);
-  color.a *= smoothstep(edge - w, edge + w, d);
-  if (color.a < 0.003) discard;
-  fragColor = color;
-#else
   int shape = int(vParams.x + 0.5);
+#if defined(HUD_GLYPHS)
+#if defined(HUD_PLAIN)
+  if (shape == 100)  // the letters drawn with the plain shapes
+#endif
+  {  // a distance-field glyph
+    float d = texture(uAtlas, vLocal).r;
+    float edge = 0.5 - vParams.y;
+    float w = max(fwidth(d) * 0.75, 1e-4) * (1.0 + vParams.z);
+    color.a *= smoothstep(edge - w, edge + w, d);
+    if (color.a < 0.003) discard;
+    fragColor = color;
+    return;
+  }
+#endif
+#if !defined(HUD_GLYPHS) || defined(HUD_PLAIN)
   vec2 p = vLocal;
   vec2 h = max(vHalf, vec2(1e-3));
   float s = min(h.x, h.y);
@@ -405,13 +411,15 @@ void main() {
 )";
 
 std::string HudFragment(HudCut cut) {
-  const char* define = cut == HudCut::kGlyphs ? "#define HUD_GLYPHS\n" : cut == HudCut::kPlain ? "#define HUD_PLAIN\n" : "";
-  return std::string("#version 300 es\n") + define + kHudFragmentBody;
+  std::string defines;
+  if (cut == HudCut::kGlyphs || (cut == HudCut::kPlain && !kLettersApart)) defines += "#define HUD_GLYPHS\n";
+  if (cut == HudCut::kPlain) defines += "#define HUD_PLAIN\n";
+  return "#version 300 es\n" + defines + kHudFragmentBody;
 }
 
 HudCut HudCutOf(int shape) {
   switch (shape) {
-    case kHudGlyph: return HudCut::kGlyphs;
+    case kHudGlyph: return kLettersApart ? HudCut::kGlyphs : HudCut::kPlain;
     case kHudRect:
     case kHudCircle:
     case kHudBar:

@@ -49,6 +49,18 @@ enum HudShape {
 // letters, the plain shapes (most of the layer's pixels) and the pictures.
 enum class HudCut { kGlyphs, kPlain, kPictures };
 constexpr int kHudCuts = 3;
+// Each cut is a program the GL makes ready at its first draw. In a browser
+// that is the GL process's longest work before the first tap (a pipeline for
+// each program and, on a software GL, a compiled routine: some 30 ms for the
+// letters' cut), and a phone's graphics chip does not run the branches a
+// pixel does not take; so there the letters share the plain shapes' cut.
+// On the desktop the cut of their own stays: there the GL is often Mesa's
+// llvmpipe, whose frame the letters' branch would cost some 3%.
+#ifdef __EMSCRIPTEN__
+constexpr bool kLettersApart = false;
+#else
+constexpr bool kLettersApart = true;
+#endif
 std::string HudFragment(HudCut cut);
 HudCut HudCutOf(int shape);  // the cut that draws a shape number
 

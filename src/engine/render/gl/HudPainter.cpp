@@ -124,6 +124,7 @@ std::unique_ptr<HudPainter> HudPainter::Create(std::string& error) {
   std::unique_ptr<HudPainter> p(new HudPainter());
   const char* names[kHudCuts] = {"hud letters", "hud shapes", "hud pictures"};
   for (int cut = 0; cut < kHudCuts; ++cut) {
+    if (HudCut(cut) == HudCut::kGlyphs && !kLettersApart) continue;
     p->_programs[cut] = GlProgram::Build(names[cut], kHudVertex, HudFragment(HudCut(cut)).c_str(), error);
     if (!p->_programs[cut]) return nullptr;
   }
@@ -370,6 +371,7 @@ void HudPainter::Draw(World& world) {
   if (_vertices.empty()) return;
 
   for (auto& program : _programs) {
+    if (!program) continue;  // a cut this target does not use
     program->Use();
     program->Set("uScreen", kScreen);
     program->Set("uAtlas", 0);
