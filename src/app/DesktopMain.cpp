@@ -245,7 +245,7 @@ int RunGame(std::vector<std::string> args) {
   if (!window) return failed(error);
   // Pictures take the time to smooth their edges, whatever the GL.
   auto renderer = engine::GlRenderer::Create(error, desktop.capturing() ? 4 : engine::GlRenderer::kAutoSamples);
-  if (!renderer) return failed(error);
+  if (!renderer || !renderer->Ready(error)) return failed(error);
   renderer->LoadFontAtlas(FEAST_FONT_ATLAS);
 
   Started started = starting.get();

@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
   }
   // No samples, as a software GL draws a player's frames.
   auto keeping = engine::GlRenderer::Create(error, 0);
-  auto whole = keeping ? engine::GlRenderer::Create(error, 0) : nullptr;
-  auto atlas = whole ? BuildAtlas(error) : nullptr;
+  auto whole = keeping && keeping->Ready(error) ? engine::GlRenderer::Create(error, 0) : nullptr;
+  auto atlas = whole && whole->Ready(error) ? BuildAtlas(error) : nullptr;
   if (!atlas) {
     std::cerr << "picture_check: " << error << "\n";
     return 1;

@@ -52,7 +52,7 @@ struct Fixture {
     ws.vsync = false;
     window = engine::DesktopWindow::Open(ws, error);
     if (window) renderer = engine::GlRenderer::Create(error, Samples());
-    if (!renderer) {
+    if (!renderer || !renderer->Ready(error)) {
       std::cerr << "bench_render: " << error << "\n";
       return false;
     }

@@ -167,7 +167,8 @@ bool WebGame::Start() {
   config.audio = engine::OpenALAudioDevice::Create();
   if (!config.audio) Log::Warning("no sound in this browser: the game plays silently");
   _game = app::App::Init(std::move(config), error);
-  if (!_game) {
+  // The browser's GL process has compiled the shaders meanwhile.
+  if (!_game || !_renderer->Ready(error)) {
     ShowError(error);
     return false;
   }

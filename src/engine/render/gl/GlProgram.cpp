@@ -18,53 +18,60 @@ std::string InfoLog(GLuint object, bool isProgram) {
   return std::string(text.data());
 }
 
-GLuint Compile(GLenum stage, const char* source, std::string& error) {
+GLuint Compile(GLenum stage, const char* source) {
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    error = InfoLog(shader, false);
-    glDeleteShader(shader);
-    return 0;
-  }
   return shader;
+}
+
+bool Compiled(GLuint shader, const std::string& what, std::string& error) {
+  GLint ok = GL_FALSE;
+  if (shader) glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE)
+    error = "the " + what + " does not compile: " + (shader ? InfoLog(shader, false) : "the GL made no shader");
+  return ok == GL_TRUE;
 }
 
 }  // namespace
 
 std::unique_ptr<GlProgram> GlProgram::Build(const std::string& name, const char* vertexSource,
-                                            const char* fragmentSource, std::string& error) {
-  std::string message;
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, message);
-  if (!vs) {
-    error = "the " + name + " vertex shader does not compile: " + message;
-    return nullptr;
-  }
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, message);
-  if (!fs) {
-    glDeleteShader(vs);
-    error = "the " + name + " fragment shader does not compile: " + message;
-    return nullptr;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    error = "the " + name + " shaders do not link: " + InfoLog(program, true);
-    glDeleteProgram(program);
-    return nullptr;
-  }
-  return std::unique_ptr<GlProgram>(new GlProgram(program));
+                                            const char* fragmentSource) {
+  std::unique_ptr<GlProgram> p(new GlProgram());
+  p->_name = name;
+  p->_vertex = Compile(GL_VERTEX_SHADER, vertexSource);
+  p->_fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+  p->_id = glCreateProgram();
+  glAttachShader(p->_id, p->_vertex);
+  glAttachShader(p->_id, p->_fragment);
+  glLinkProgram(p->_id);
+  return p;
 }
 
-GlProgram::~GlProgram() { glDeleteProgram(_id); }
+bool GlProgram::Ready(std::string& error) {
+  if (!_checked) {
+    // The GL's answers wait for its work; they are asked once.
+    _checked = true;
+    GLint linked = GL_FALSE;
+    if (Compiled(_vertex, _name + " vertex shader", _failure) &&
+        Compiled(_fragment, _name + " fragment shader", _failure)) {
+      glGetProgramiv(_id, GL_LINK_STATUS, &linked);
+      if (linked != GL_TRUE) _failure = "the " + _name + " shaders do not link: " + InfoLog(_id, true);
+    }
+    _linked = linked == GL_TRUE;
+    glDeleteShader(_vertex);
+    glDeleteShader(_fragment);
+    _vertex = _fragment = 0;
+  }
+  if (!_linked) error = _failure;
+  return _linked;
+}
+
+GlProgram::~GlProgram() {
+  glDeleteShader(_vertex);
+  glDeleteShader(_fragment);
+  glDeleteProgram(_id);
+}
 
 GLint GlProgram::Uniform(const char* name) {
   auto it = _uniforms.find(name);

@@ -13,10 +13,15 @@ namespace engine {
 
 class GlProgram {
  public:
-  // nullptr and an error naming the program and the compiler's message when
-  // a stage does not compile or the program does not link.
+  // Hands the sources to the GL to compile and link, without waiting: a
+  // browser's GL does it in another process while the game goes on.
   static std::unique_ptr<GlProgram> Build(const std::string& name, const char* vertexSource,
-                                          const char* fragmentSource, std::string& error);
+                                          const char* fragmentSource);
+  // Waits for the GL's compiling and linking if it has not finished; false,
+  // and an error naming the program and the compiler's message, when a
+  // stage does not compile or the program does not link. Asked before the
+  // program is first used.
+  bool Ready(std::string& error);
   ~GlProgram();
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
@@ -33,8 +38,12 @@ class GlProgram {
   void Set(const char* name, const Mat4& m);
 
  private:
-  explicit GlProgram(GLuint id) : _id(id) {}
-  GLuint _id;
+  GlProgram() = default;
+  std::string _name;
+  GLuint _id = 0;
+  GLuint _vertex = 0, _fragment = 0;  // until Ready asked the GL about them
+  bool _checked = false, _linked = false;
+  std::string _failure;  // why it did not link
   std::unordered_map<std::string, GLint> _uniforms;
 };
 

@@ -65,8 +65,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) 
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   r->_scene = ScenePainter::Create(error);
   if (!r->_scene) return nullptr;
-  r->_hud = HudPainter::Create(error);
-  if (!r->_hud) return nullptr;
+  r->_hud = HudPainter::Create();
   if (samples == kAutoSamples) {
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string renderer = name ? name : "";
@@ -93,11 +92,14 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error, int samples) 
   // pixel of the still set costs, and a kept picture of it saves many of them.
   r->_scene->KeepStillPicture(r->_samples == 0);
   if (r->_samples > 0 && HasMultisampleTextures()) {
-    r->_resolve = GlProgram::Build("resolve", kResolveVertex, kResolveFragment, error);
-    if (!r->_resolve) return nullptr;
+    r->_resolve = GlProgram::Build("resolve", kResolveVertex, kResolveFragment);
   }
 #endif
   return r;
+}
+
+bool GlRenderer::Ready(std::string& error) {
+  return _scene->Ready(error) && _hud->Ready(error) && (!_resolve || _resolve->Ready(error));
 }
 
 GlRenderer::~GlRenderer() { ReleaseTargets(); }

@@ -30,12 +30,17 @@ class GlProgram;
 class GlRenderer {
  public:
   // Needs a current OpenGL ES 3 context. nullptr and an error naming what
-  // failed (a shader, a framebuffer) when the renderer cannot start.
+  // failed (a framebuffer) when the renderer cannot start. Its shaders are
+  // handed to the GL to compile, and Ready says whether they did: a
+  // browser's GL compiles them in its own process while the game starts.
   // Edges are smoothed with that many samples a pixel; kAutoSamples takes 4
   // on a graphics card and none on a software GL, where they would cost most
   // of the frame.
   static constexpr int kAutoSamples = -1;
   static std::unique_ptr<GlRenderer> Create(std::string& error, int samples = kAutoSamples);
+  // Before the first frame: false, and an error naming the shader and the
+  // compiler's message, when one does not compile or link.
+  bool Ready(std::string& error);
   int samples() const { return _samples; }
   // Whether the still set's picture is kept from frame to frame (where the
   // frame is drawn without samples); the picture is the same either way.

@@ -120,13 +120,12 @@ Color AvatarColor(const std::string& sprite) {
   return FromHsv(hue, 0.5f + 0.2f * float((h >> 9) % 100) / 100.0f, 0.95f);
 }
 
-std::unique_ptr<HudPainter> HudPainter::Create(std::string& error) {
+std::unique_ptr<HudPainter> HudPainter::Create() {
   std::unique_ptr<HudPainter> p(new HudPainter());
   const char* names[kHudCuts] = {"hud letters", "hud shapes", "hud pictures"};
   for (int cut = 0; cut < kHudCuts; ++cut) {
     if (HudCut(cut) == HudCut::kGlyphs && !kLettersApart) continue;
-    p->_programs[cut] = GlProgram::Build(names[cut], kHudVertex, HudFragment(HudCut(cut)).c_str(), error);
-    if (!p->_programs[cut]) return nullptr;
+    p->_programs[cut] = GlProgram::Build(names[cut], kHudVertex, HudFragment(HudCut(cut)).c_str());
   }
   glGenVertexArrays(1, &p->_vao);
   glBindVertexArray(p->_vao);
@@ -146,6 +145,12 @@ std::unique_ptr<HudPainter> HudPainter::Create(std::string& error) {
   glBindVertexArray(0);
   glGenTextures(1, &p->_atlasTexture);
   return p;
+}
+
+bool HudPainter::Ready(std::string& error) {
+  for (auto& program : _programs)
+    if (program && !program->Ready(error)) return false;
+  return true;
 }
 
 HudPainter::~HudPainter() {

@@ -46,7 +46,8 @@ Color AvatarColor(const std::string& sprite);
 class HudPainter {
  public:
   static constexpr float kPixelsPerUnit = 600;
-  static std::unique_ptr<HudPainter> Create(std::string& error);
+  static std::unique_ptr<HudPainter> Create();
+  bool Ready(std::string& error);  // see GlProgram::Ready
   ~HudPainter();
   void SetFontAtlas(std::shared_ptr<const FontAtlas> atlas);
   // Texts of the adverts overlay.

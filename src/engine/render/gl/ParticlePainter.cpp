@@ -146,10 +146,9 @@ std::vector<ParticleSpriteState> EffectSprites(const ParticleEffect& fx, double 
   return out;
 }
 
-std::unique_ptr<ParticlePainter> ParticlePainter::Create(std::string& error) {
+std::unique_ptr<ParticlePainter> ParticlePainter::Create() {
   std::unique_ptr<ParticlePainter> p(new ParticlePainter());
-  p->_program = GlProgram::Build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error);
-  if (!p->_program) return nullptr;
+  p->_program = GlProgram::Build("particle", shaders::kParticleVertex, shaders::kParticleFragment);
   glGenVertexArrays(1, &p->_vao);
   glBindVertexArray(p->_vao);
   glGenBuffers(1, &p->_vbo);

@@ -31,7 +31,8 @@ std::vector<ParticleSpriteState> EffectSprites(const ParticleEffect& effect, dou
 
 class ParticlePainter {
  public:
-  static std::unique_ptr<ParticlePainter> Create(std::string& error);
+  static std::unique_ptr<ParticlePainter> Create();
+  bool Ready(std::string& error) { return _program->Ready(error); }  // see GlProgram::Ready
   ~ParticlePainter();
   // Draws over the opaque scene: depth tested, not depth written, blended.
   void Draw(World& world, const Camera& camera, const Mat4& viewProjection);

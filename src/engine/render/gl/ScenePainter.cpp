@@ -99,14 +99,10 @@ bool ScenePainter::MakeDepthTarget(int size, unsigned& texture, unsigned& fbo) {
 
 std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
   std::unique_ptr<ScenePainter> p(new ScenePainter());
-  p->_lit = GlProgram::Build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
-  if (!p->_lit) return nullptr;
-  p->_flat = GlProgram::Build("outline", shaders::kSceneVertex, shaders::kFlatFragment, error);
-  if (!p->_flat) return nullptr;
-  p->_shadow = GlProgram::Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
-  if (!p->_shadow) return nullptr;
-  p->_particles = ParticlePainter::Create(error);
-  if (!p->_particles) return nullptr;
+  p->_lit = GlProgram::Build("scene", shaders::kSceneVertex, shaders::kSceneFragment);
+  p->_flat = GlProgram::Build("outline", shaders::kSceneVertex, shaders::kFlatFragment);
+  p->_shadow = GlProgram::Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+  p->_particles = ParticlePainter::Create();
 
   // The still casters' map is made when something first stands still: a
   // level's first frames have none, and its 4 MB would only be cleared.
@@ -115,6 +111,10 @@ std::unique_ptr<ScenePainter> ScenePainter::Create(std::string& error) {
     return nullptr;
   }
   return p;
+}
+
+bool ScenePainter::Ready(std::string& error) {
+  return _lit->Ready(error) && _flat->Ready(error) && _shadow->Ready(error) && _particles->Ready(error);
 }
 
 ScenePainter::~ScenePainter() {

@@ -36,6 +36,7 @@ struct SceneStyle {
 class ScenePainter {
  public:
   static std::unique_ptr<ScenePainter> Create(std::string& error);
+  bool Ready(std::string& error);  // see GlProgram::Ready
   ~ScenePainter();
 
   // Draws into the bound framebuffer, whose viewport (width x height
