@@ -201,8 +201,21 @@ void FractureBlade::FixedUpdate() {
   if (!now) return;
   const Collider* edge = GetComponent<Collider>();
   if (!edge) return;
-  world().Service<Physics>().Overlap(*edge, _touching);
+  // Most steps of a stroke the blade lies among pieces it may not cut (cut
+  // by this stroke, or too small to cut again). So it first asks only for
+  // the foods it may cut: their check is far cheaper than testing the
+  // shapes against the blade's. When none touches it, the cutting below,
+  // which checks each touching food in this same state, would cut nothing.
+  // When one does, the full list is asked for (nothing has changed yet) and
+  // the foods are cut in its order, each checked as it comes, as a cut may
+  // change what the next one may do.
+  Physics& physics = world().Service<Physics>();
+  physics.Overlap(*edge, _touching, [this](const Collider& c) {
+    const Fracture* food = c.GetComponent<Fracture>();
+    return food && food->CanBeCut() && !food->MadeByStroke(*this);
+  });
   if (_touching.empty()) return;
+  physics.Overlap(*edge, _touching);
   Vec3 normal = CutNormal();
   std::vector<Ref<Collider>> hits(_touching.begin(), _touching.end());
   for (const auto& hit : hits) {

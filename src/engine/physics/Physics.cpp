@@ -1467,7 +1467,8 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, unsign
   return any;
 }
 
-void Physics::Overlap(const Collider& collider, std::vector<Collider*>& out) const {
+void Physics::Overlap(const Collider& collider, std::vector<Collider*>& out,
+                      const std::function<bool(const Collider&)>& wanted) const {
   out.clear();
   if (!collider.isActiveAndEnabled()) return;
   Shape self = collider.WorldShape();
@@ -1478,6 +1479,7 @@ void Physics::Overlap(const Collider& collider, std::vector<Collider*>& out) con
     if (own && c->attachedRigidbody() == own) continue;
     Shape other = c->WorldShape();
     if (glm::length(other.center - self.center) > reach + glm::length(ShapeExtent(other))) continue;
+    if (wanted && !wanted(*c)) continue;
     Manifold m;
     if (!CollideShapes(self, other, 0, m)) continue;
     for (int k = 0; k < m.count; ++k)

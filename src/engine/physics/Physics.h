@@ -11,6 +11,7 @@
 // capacity, so a steady step allocates nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -74,8 +75,11 @@ class Physics {
   // The nearest hit of active colliders on the layers of the mask.
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e9f, unsigned layerMask = ~0u) const;
   // The active, solid or trigger colliders that overlap a collider (not itself,
-  // nor the others of its body), in registration order.
-  void Overlap(const Collider& collider, std::vector<Collider*>& out) const;
+  // nor the others of its body), in registration order; with `wanted`, only
+  // those it holds for, asked before their shapes are tested (it must not
+  // change anything).
+  void Overlap(const Collider& collider, std::vector<Collider*>& out,
+               const std::function<bool(const Collider&)>& wanted = {}) const;
 
   void Register(Collider* c);
   void Unregister(Collider* c);

@@ -205,4 +205,31 @@ TEST(FractureKit, TheBladeCutsOnlyWhileCuttingOrWhileThePointerIsHeld) {
   EXPECT_EQ(k.Pieces().size(), 2u);
 }
 
+// The blade cuts the foods it touches in turn, each checked as it comes:
+// a cut that lets another touching food be cut cuts that one in the same
+// step, as it would if the blade had found both cuttable.
+TEST(FractureKit, ACutThatLetsTheNextTouchingFoodBeCutCutsItInTheSameStep) {
+  Kitchen k(7);
+  Fracture* carrot = k.Pieces().front();
+  GameObject* leek = k.p.Object("Leek", {0, 0.025f, 0.1f});
+  auto* look = leek->AddComponent<MeshRenderer>();
+  look->shape = "box";
+  look->size = Vec3(0.24f, 0.05f, 0.05f);
+  leek->AddComponent<BoxCollider>()->size = look->size;
+  leek->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* leekFood = leek->AddComponent<Fracture>();
+  leekFood->demolitionType = Fracture::kNoDemolition;
+  k.Listen(*leekFood);
+  carrot->OnDemolished([leekFood](Fracture&) { leekFood->demolitionType = Fracture::kAtRunTime; });
+  k.blade->transform().localPosition.x = 0;
+  k.edge->cutting = true;
+  k.p.Steps(1);
+  EXPECT_EQ(k.demolished, (std::vector<std::string>{"Carrot", "Leek"}));
+  // With nothing it may cut touching it, the blade cuts nothing.
+  leekFood = nullptr;
+  k.demolished.clear();
+  k.p.Steps(3);
+  EXPECT_TRUE(k.demolished.empty());
+}
+
 }  // namespace

@@ -573,6 +573,82 @@ TEST(Events, ASleepingBodySeesWhatItLiesOnChange) {
 }
 
 // A replay of the same pile gives the same poses to the last bit.
+// The overlap query against testing every collider's shape, and with a
+// filter against the full answer filtered afterwards: the same colliders in
+// the same order, for shapes of each kind, turned, scaled and parented,
+// still and falling, as a probe passes through them in many poses.
+TEST(Queries, OverlapAnswersAsTestingEveryShapeAndTheFilterOnlyLeavesOut) {
+  PhysicsWorld p;
+  p.FixedBox("Floor", {0, -0.05f, 0}, {2, 0.1f, 2});
+  GameObject* rack = p.Object("Rack", {0.1f, 0.2f, 0}, {10, 30, 5});
+  rack->transform().localScale = Vec3(1.5f, 0.7f, 1.2f);
+  auto child = [&](const std::string& name, Vec3 at, Vec3 euler, Vec3 scale) {
+    GameObject* go = p.Object(name, at, euler);
+    go->transform().SetParent(&rack->transform(), false);
+    go->transform().localScale = scale;
+    return go;
+  };
+  child("keep sphere", {-0.2f, 0, 0}, {0, 0, 0}, {1, 2, 1})->AddComponent<SphereCollider>()->radius = 0.05f;
+  child("box", {0, 0, 0.1f}, {20, 0, 40}, {1, 1, -1})->AddComponent<BoxCollider>()->size = Vec3(0.1f, 0.02f, 0.3f);
+  auto* cap = child("keep capsule", {0.2f, 0, 0}, {90, 0, 0}, {0.5f, 1, 0.5f})->AddComponent<CapsuleCollider>();
+  cap->radius = 0.04f;
+  cap->height = 0.3f;
+  child("keep mesh", {0, 0.1f, -0.1f}, {0, 45, 0}, {1, 1, 1})->AddComponent<MeshCollider>()->size = Vec3(0.2f, 0.05f, 0.05f);
+  child("trigger", {0, -0.1f, 0}, {0, 0, 0}, {1, 1, 1})->AddComponent<BoxCollider>()->isTrigger = true;
+  child("off", {0, 0, 0}, {0, 0, 0}, {1, 1, 1})->AddComponent<SphereCollider>()->SetEnabled(false);
+  for (int i = 0; i < 6; ++i) {
+    std::string name = (i % 2 ? "keep falling " : "falling ") + std::to_string(i);
+    Rigidbody* rb = i % 3 ? p.Body<BoxCollider>(name, {0.05f * float(i) - 0.15f, 0.3f, 0.02f * float(i)})
+                          : p.Body<SphereCollider>(name, {0.05f * float(i) - 0.15f, 0.3f, 0});
+    if (auto* b = rb->GetComponent<BoxCollider>()) b->size = Vec3(0.04f, 0.03f, 0.06f);
+    if (auto* s = rb->GetComponent<SphereCollider>()) s->radius = 0.03f;
+  }
+  // The probe's own body has a second shape: never an answer.
+  Rigidbody* probeBody = p.Body<BoxCollider>("Probe", {0, 0.2f, 0});
+  probeBody->isKinematic = true;
+  auto* probe = probeBody->GetComponent<BoxCollider>();
+  probe->size = Vec3(0.004f, 0.2f, 0.3f);
+  GameObject* handle = p.Object("Handle", {0, 0.15f, 0});
+  handle->transform().SetParent(&probeBody->transform(), false);
+  handle->AddComponent<SphereCollider>()->radius = 0.05f;
+
+  Physics& physics = p.world().Service<Physics>();
+  auto wanted = [](const Collider& c) { return c.gameObject().name.rfind("keep", 0) == 0; };
+  std::vector<Collider*> full, filtered;
+  int found = 0, kept = 0;
+  for (int step = 0; step < 60; ++step) {
+    float t = float(step) / 60;
+    probeBody->transform().localPosition = Vec3(-0.4f + 0.8f * t, 0.05f + 0.3f * t * (1 - t), 0.05f * std::sin(9 * t));
+    probeBody->transform().localRotation = EulerDegrees({30 * std::sin(5 * t), 360 * t, 20 * t});
+    probeBody->transform().localScale = Vec3(1 + t, 1, 1 - 0.5f * t);
+    physics.Overlap(*probe, full);
+    std::vector<Collider*> every;
+    Shape self = probe->WorldShape();
+    for (Collider* c : physics.colliders()) {
+      if (c == probe || !c->isActiveAndEnabled() || c->attachedRigidbody() == probeBody) continue;
+      Manifold m;
+      if (!CollideShapes(self, c->WorldShape(), 0, m)) continue;
+      for (int k = 0; k < m.count; ++k)
+        if (m.points[k].separation < 0) {
+          every.push_back(c);
+          break;
+        }
+    }
+    EXPECT_EQ(full, every) << "step " << step;
+    physics.Overlap(*probe, filtered, wanted);
+    std::vector<Collider*> expected;
+    for (Collider* c : full)
+      if (wanted(*c)) expected.push_back(c);
+    EXPECT_EQ(filtered, expected) << "step " << step;
+    found += int(full.size());
+    kept += int(filtered.size());
+    p.Steps(1);  // the falling bodies move on between the probe's poses
+  }
+  // The probe met shapes of both sorts on its way.
+  EXPECT_GT(kept, 5);
+  EXPECT_GT(found - kept, 5);
+}
+
 TEST(Determinism, TheSamePileReplaysExactly) {
   auto run = [] {
     PhysicsWorld p;
