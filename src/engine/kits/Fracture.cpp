@@ -203,8 +203,8 @@ void FractureBlade::FixedUpdate() {
   if (!edge) return;
   // Most steps of a stroke the blade lies among pieces it may not cut (cut
   // by this stroke, or too small to cut again). So it first asks only for
-  // the foods it may cut: their check is far cheaper than testing the
-  // shapes against the blade's. When none touches it, the cutting below,
+  // the foods it may cut: their check is far cheaper than working out the
+  // shapes and testing them against the blade's. When none touches it, the cutting below,
   // which checks each touching food in this same state, would cut nothing.
   // When one does, the full list is asked for (nothing has changed yet) and
   // the foods are cut in its order, each checked as it comes, as a cut may

@@ -1477,9 +1477,9 @@ void Physics::Overlap(const Collider& collider, std::vector<Collider*>& out,
   for (Collider* c : _colliders) {
     if (c == &collider || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
     if (own && c->attachedRigidbody() == own) continue;
+    if (wanted && !wanted(*c)) continue;
     Shape other = c->WorldShape();
     if (glm::length(other.center - self.center) > reach + glm::length(ShapeExtent(other))) continue;
-    if (wanted && !wanted(*c)) continue;
     Manifold m;
     if (!CollideShapes(self, other, 0, m)) continue;
     for (int k = 0; k < m.count; ++k)

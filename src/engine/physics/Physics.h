@@ -76,8 +76,8 @@ class Physics {
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e9f, unsigned layerMask = ~0u) const;
   // The active, solid or trigger colliders that overlap a collider (not itself,
   // nor the others of its body), in registration order; with `wanted`, only
-  // those it holds for, asked before their shapes are tested (it must not
-  // change anything).
+  // those it holds for, asked first, before a collider's shape is worked out
+  // (it must not change anything).
   void Overlap(const Collider& collider, std::vector<Collider*>& out,
                const std::function<bool(const Collider&)>& wanted = {}) const;
 
