@@ -53,5 +53,8 @@ void DrawBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t v
 // The same without the draw, for a stream drawn in parts: it leaves the
 // blending set and the vertex array bound.
 void UploadBlendedTriangles(GLuint vao, GLuint vbo, const void* vertices, size_t vertexSize, size_t count);
+// A renderbuffer of the format and size (with samples when there are any),
+// attached to the bound framebuffer; its name, for the caller to delete.
+GLuint AttachRenderbuffer(GLenum attachment, GLenum format, int samples, int width, int height);
 
 }  // namespace engine

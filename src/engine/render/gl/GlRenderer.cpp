@@ -144,26 +144,15 @@ bool GlRenderer::ResizeTargets(int width, int height, std::string& error) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, _drawColor, 0);
   }
 #endif
-  if (!_resolve) {
-    glGenRenderbuffers(1, &_drawColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, _drawColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);
-  }
+  if (!_resolve) _drawColor = AttachRenderbuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, _samples, width, height);
   _resolvedSamples = samples;
-  glGenRenderbuffers(1, &_drawDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, _drawDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _drawDepth);
+  _drawDepth = AttachRenderbuffer(GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, samples, width, height);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   _pictureFbo = _drawFbo;
   if (_samples > 0 && !_resolve) {  // the GL's blit resolves the samples into a plain picture
-    glGenRenderbuffers(1, &_pictureColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, _pictureColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glGenFramebuffers(1, &_pictureFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _pictureFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _pictureColor);
+    _pictureColor = AttachRenderbuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 0, width, height);
     complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -607,25 +607,19 @@ bool ScenePainter::ResizeStillPicture(int width, int height) {
   // A window keeps its colour as blue, green, red, alpha; a picture kept
   // alike copies across byte for byte, where another order is converted
   // pixel by pixel (a tenth of a software GL's frame).
+  glGenFramebuffers(1, &_pictureFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _pictureFbo);
   if (_pictureBgra) {
     glGenTextures(1, &_pictureColor);
     glBindTexture(GL_TEXTURE_2D, _pictureColor);
     glTexImage2D(GL_TEXTURE_2D, 0, kBgra, width, height, 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _pictureColor, 0);
   } else {
-    glGenRenderbuffers(1, &_pictureColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, _pictureColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    _pictureColor = AttachRenderbuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, 0, width, height);
   }
   // As the window's depth is kept, so that it copies straight across.
-  glGenRenderbuffers(1, &_pictureDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, _pictureDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glGenFramebuffers(1, &_pictureFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, _pictureFbo);
-  if (_pictureBgra) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _pictureColor, 0);
-  else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _pictureColor);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _pictureDepth);
+  _pictureDepth = AttachRenderbuffer(GL_DEPTH_STENCIL_ATTACHMENT, GL_DEPTH24_STENCIL8, 0, width, height);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   _pictureWidth = width;
   _pictureHeight = height;
